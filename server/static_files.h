@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace httplib {
+class Server;
+}
+
+namespace pib {
+
+// Turns an already percent-decoded URL path ("/video/show/seg0.ts") into a
+// path relative to the content folder ("video/show/seg0.ts"). Returns nullopt
+// for anything that could name a file outside the folder or is malformed:
+// a missing leading '/', "." or ".." segments, backslashes, NUL or other
+// control bytes. Empty segments ("//") are dropped. An empty result (the
+// root itself) is also refused. Purely lexical; touches no files.
+std::optional<std::string> sanitize_url_path(std::string_view decoded_path);
+
+// Maps a decoded URL path onto a regular file inside `root`, which must be
+// canonical. Symlinks are followed, but the final target must still lie
+// inside `root`. Directories, missing files and refused paths give nullopt.
+std::optional<std::filesystem::path>
+resolve_content_file(const std::filesystem::path &root,
+                     std::string_view decoded_path);
+
+// Content-Type for a file name, chosen by its extension (case-insensitive).
+std::string_view content_type_for(std::string_view file_name);
+
+// Outcome of a Range header against a file of known size.
+struct RangeRequest {
+  enum class Kind {
+    Whole,         // no usable single range: send the whole file with 200
+    Partial,       // send [offset, offset + length) with 206
+    Unsatisfiable, // 416
+  };
+  Kind kind = Kind::Whole;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// Interprets a single "bytes=first-last", "bytes=first-" or "bytes=-suffix"
+// range. Malformed headers, other units and multi-range requests are
+// ignored (Whole); ranges starting beyond the end are Unsatisfiable.
+RangeRequest parse_range(std::string_view header, std::uint64_t size);
+
+// Installs the GET/HEAD handler that serves files from `root` (canonical).
+void register_static_routes(httplib::Server &server,
+                            std::filesystem::path root);
+
+} // namespace pib

@@ -1,0 +1,165 @@
+#include "core/app_config.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct Option {
+    const char* name;
+    const char* value_name;
+    const char* help;
+};
+
+const Option OPTIONS[] = {
+    {"content-url", "url", "Content server base address, ending in /."},
+    {"probe-url", "url", "Address the connectivity monitor probes."},
+    {"community-url", "url", "Community site address."},
+    {"brand-url", "url", "Brand web site address."},
+    {"analytics-url", "url", "Analytics endpoint; empty for none."},
+    {"tracking-id", "id", "Analytics tracking id."},
+    {"timeout-ms", "ms", "Transfer timeout of every request, in milliseconds."},
+    {"storage-dir", "dir", "Private storage directory (stores, downloaded catalogues and pictures)."},
+    {"bundle-dir", "dir", "Folder of the shipped content (xml/, img/, video/, ...)."},
+    {"manufacturer", "text", "Device manufacturer string; one containing \"android\" behaves as Android."},
+    {"quit-after", "ms", "Quit cleanly after this many milliseconds."},
+    {"screenshot", "file", "Write a PNG of the window just before quitting."},
+};
+
+QString env_name(const QString& option)
+{
+    return QStringLiteral("PIBAPP_") + option.toUpper().replace(u'-', u'_');
+}
+
+bool set_url(QUrl* out, const QString& value, const QString& name, QString* error, bool allow_empty)
+{
+    if (value.isEmpty() && allow_empty) {
+        *out = QUrl();
+        return true;
+    }
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+        *error = QStringLiteral("--%1: not an http(s) address: %2").arg(name, value);
+        return false;
+    }
+    *out = url;
+    return true;
+}
+
+bool set_int(int* out, const QString& value, const QString& name, QString* error, int min)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < min) {
+        *error = QStringLiteral("--%1: not a number of at least %2: %3").arg(name).arg(min).arg(value);
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
+bool apply(AppConfig* c, const QString& name, const QString& value, QString* error)
+{
+    if (name == u"content-url") {
+        if (!set_url(&c->content_url, value, name, error, false))
+            return false;
+        if (!c->content_url.path().endsWith(u'/'))
+            c->content_url.setPath(c->content_url.path() + u'/');
+        return true;
+    }
+    if (name == u"probe-url")
+        return set_url(&c->probe_url, value, name, error, false);
+    if (name == u"community-url")
+        return set_url(&c->community_url, value, name, error, false);
+    if (name == u"brand-url")
+        return set_url(&c->brand_url, value, name, error, false);
+    if (name == u"analytics-url")
+        return set_url(&c->analytics_url, value, name, error, true);
+    if (name == u"tracking-id")
+        c->tracking_id = value;
+    else if (name == u"timeout-ms")
+        return set_int(&c->timeout_ms, value, name, error, 1);
+    else if (name == u"storage-dir")
+        c->storage_dir = value;
+    else if (name == u"bundle-dir")
+        c->bundle_dir = value;
+    else if (name == u"manufacturer")
+        c->manufacturer = value;
+    else if (name == u"quit-after")
+        return set_int(&c->quit_after_ms, value, name, error, 0);
+    else if (name == u"screenshot")
+        c->screenshot = value;
+    return true;
+}
+
+} // namespace
+
+AppConfig default_config()
+{
+    AppConfig c;
+    c.content_url = QUrl(QStringLiteral(PIB_DEFAULT_CONTENT_URL));
+    c.probe_url = QUrl(QStringLiteral(PIB_DEFAULT_PROBE_URL));
+    c.community_url = QUrl(QStringLiteral(PIB_DEFAULT_COMMUNITY_URL));
+    c.brand_url = QUrl(QStringLiteral(PIB_DEFAULT_BRAND_URL));
+    c.analytics_url = QUrl(QStringLiteral(PIB_DEFAULT_ANALYTICS_URL));
+    c.tracking_id = QStringLiteral(PIB_DEFAULT_TRACKING_ID);
+    c.timeout_ms = PIB_DEFAULT_TIMEOUT_MS;
+    return c;
+}
+
+ConfigParse parse_config(const QStringList& args, const QProcessEnvironment& env)
+{
+    ConfigParse result;
+    result.config = default_config();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Pib: songs, games, stories and a photo booth for young children, in Welsh and English.\n"
+        "Every option can also be set by an environment variable PIBAPP_<OPTION>, e.g. PIBAPP_CONTENT_URL."));
+    const QCommandLineOption help_option({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    parser.addOption(help_option);
+    for (const auto& o : OPTIONS) {
+        const QString name = QString::fromLatin1(o.name);
+        parser.addOption(QCommandLineOption(name, QString::fromLatin1(o.help) + QStringLiteral(" [%1]").arg(env_name(name)),
+                                            QString::fromLatin1(o.value_name)));
+    }
+    result.help_text = parser.helpText();
+
+    // Qt's own options (-platform, -style, ...) are left to QGuiApplication.
+    QStringList own;
+    if (!args.isEmpty())
+        own << args.first();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"-platform" || a == u"-style" || a == u"-qwindowgeometry" || a == u"-geometry") {
+            ++i;
+            continue;
+        }
+        own << a;
+    }
+    if (!parser.parse(own)) {
+        result.error = parser.errorText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().first();
+        return result;
+    }
+    result.help = parser.isSet(help_option);
+
+    const bool probe_given = env.contains(env_name(QStringLiteral("probe-url"))) || parser.isSet(QStringLiteral("probe-url"));
+    const QUrl built_in_content = result.config.content_url;
+    for (const auto& o : OPTIONS) {
+        const QString name = QString::fromLatin1(o.name);
+        const QString var = env_name(name);
+        if (env.contains(var) && !apply(&result.config, name, env.value(var), &result.error)) {
+            result.error = var + QStringLiteral(": ") + result.error;
+            return result;
+        }
+        if (parser.isSet(name) && !apply(&result.config, name, parser.value(name), &result.error))
+            return result;
+    }
+    // A content server moved elsewhere is probed there too, unless a probe address is given.
+    if (!probe_given && result.config.content_url != built_in_content)
+        result.config.probe_url = result.config.content_url;
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Settings of the build and of the run. Each has a default, overridden by the environment
+// variable PIBAPP_<NAME> (dashes as underscores) and then by the command-line option --<name>.
+struct AppConfig {
+    QUrl content_url;     // kelpo_link, ends in "/"
+    QUrl probe_url;
+    QUrl community_url;
+    QUrl brand_url;
+    QUrl analytics_url;   // empty: analytics not supported
+    QString tracking_id;
+    int timeout_ms = 20000;
+    QString storage_dir;  // empty: Qt's app-data location
+    QString bundle_dir;   // empty: found beside the binary or in the source tree
+    QString manufacturer; // empty: what the operating system reports
+    int quit_after_ms = -1;
+    QString screenshot;
+};
+
+struct ConfigParse {
+    AppConfig config;
+    bool help = false;
+    QString error;     // non-empty: the arguments were wrong
+    QString help_text;
+};
+
+AppConfig default_config();
+// args includes the program name first, as QCoreApplication::arguments() gives it.
+ConfigParse parse_config(const QStringList& args, const QProcessEnvironment& env);

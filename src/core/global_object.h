@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/check_connection.h"
+#include "platform/key_value_store.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+// App-wide state: language, platform, content server address, hand-over values between
+// screens, the user's name and the app-wide connectivity monitor. One per run.
+class GlobalObject : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString language READ language NOTIFY language_changed)
+    Q_PROPERTY(QString platform READ platform CONSTANT)
+    Q_PROPERTY(QString username MEMBER username NOTIFY username_changed)
+    Q_PROPERTY(CheckConnection* connection READ connection CONSTANT)
+
+public:
+    static inline const QString LANG_EN = QStringLiteral("en");
+    static inline const QString LANG_CY = QStringLiteral("cy");
+    static inline const QString IOS = QStringLiteral("ios");
+    static inline const QString ANDROID = QStringLiteral("android");
+    static inline const QString SETTINGS_STORE = QStringLiteral("pibapp_settings");
+
+    struct Setup {
+        QString storage_dir;
+        QString manufacturer;
+        QUrl kelpo_link;
+        QUrl probe_url;
+    };
+
+    GlobalObject(UrlMonitorFactory monitors, QObject* parent = nullptr);
+
+    // Opens the settings store, sets language and platform, starts the connectivity monitor.
+    void init(const Setup& setup);
+    void save_language(const QString& value);
+
+    static QString platform_for(const QString& manufacturer);
+
+    QString language() const { return language_; }
+    QString platform() const { return platform_; }
+    CheckConnection* connection() { return &connection_; }
+    KeyValueStore* saved_data() { return saved_data_.get(); }
+    const QString& storage_dir() const { return storage_dir_; }
+
+    QUrl kelpo_link;
+    QString from_email;
+    QString username;
+    QString video_link;
+    QString game_link;
+    bool quick_game = false;
+    bool quick_story = false;
+    bool quick_video = false;
+
+signals:
+    void language_changed();
+    void username_changed();
+
+private:
+    std::unique_ptr<KeyValueStore> saved_data_;
+    QString storage_dir_;
+    QString language_ = LANG_CY;
+    QString platform_ = ANDROID;
+    CheckConnection connection_;
+};

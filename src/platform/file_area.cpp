@@ -1,0 +1,93 @@
+#include "platform/file_area.h"
+
+#include "core/diagnostics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+FileArea::FileArea(QString root, bool writable) : root_(QDir::cleanPath(std::move(root))), writable_(writable) {}
+
+bool FileArea::is_safe_relative(const QString& relative)
+{
+    if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u'\\') || relative.contains(QChar(0)))
+        return false;
+    const auto parts = relative.split(u'/');
+    for (const auto& part : parts) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    }
+    return true;
+}
+
+QString FileArea::path(const QString& relative) const
+{
+    if (!is_safe_relative(relative))
+        return {};
+    return root_ + u'/' + relative;
+}
+
+bool FileArea::exists(const QString& relative) const
+{
+    const QString p = path(relative);
+    return !p.isEmpty() && QFileInfo(p).isFile();
+}
+
+qint64 FileArea::size(const QString& relative) const
+{
+    return exists(relative) ? QFileInfo(path(relative)).size() : -1;
+}
+
+bool FileArea::read(const QString& relative, QByteArray* out) const
+{
+    if (!exists(relative))
+        return false;
+    QFile f(path(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *out = f.readAll();
+    return true;
+}
+
+bool FileArea::write(const QString& relative, const QByteArray& bytes) const
+{
+    const QString p = path(relative);
+    if (!writable_ || p.isEmpty()) {
+        trace(QStringLiteral("[FileArea write] refused: ") + relative);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QSaveFile f(p);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        trace(QStringLiteral("[FileArea write] failed: ") + relative + QStringLiteral(": ") + f.errorString());
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool FileArea::remove(const QString& relative) const
+{
+    return writable_ && exists(relative) && QFile::remove(path(relative));
+}
+
+QString default_bundle_dir(const QString& application_dir)
+{
+    const QStringList candidates = {
+        application_dir + QStringLiteral("/data"),
+        application_dir + QStringLiteral("/../share/pibapp/data"),
+        QStringLiteral(PIB_SOURCE_DATA_DIR),
+    };
+    for (const auto& c : candidates) {
+        if (QFileInfo(c + QStringLiteral("/xml")).isDir())
+            return QDir::cleanPath(c);
+    }
+    return QStringLiteral(PIB_SOURCE_DATA_DIR);
+}
+
+QString default_storage_dir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}

@@ -1,0 +1,40 @@
+#include "platform/lifecycle.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+QtLifecycle::QtLifecycle(QObject* parent) : AppLifecycle(parent)
+{
+    qApp->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppLifecycle::exiting);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended)
+                emit deactivated();
+        });
+    }
+}
+
+void QtLifecycle::watch_window(QWindow* window)
+{
+    connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState s) {
+        if (s == Qt::WindowMinimized)
+            emit deactivated();
+    });
+}
+
+void QtLifecycle::exit()
+{
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool QtLifecycle::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key press reaches the filter once per receiver in the chain; take it at its window.
+    if (event->type() == QEvent::KeyPress && has_key_handler() && qobject_cast<QWindow*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return key_down(key->key(), key->nativeVirtualKey());
+    }
+    return AppLifecycle::eventFilter(watched, event);
+}

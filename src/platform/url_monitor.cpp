@@ -1,0 +1,61 @@
+#include "platform/url_monitor.h"
+
+#include "platform/http.h"
+
+#include <QNetworkInformation>
+
+HttpUrlMonitor::HttpUrlMonitor(Http& http, Clock& clock, QObject* parent) : UrlMonitor(parent), http_(http), clock_(clock) {}
+
+HttpUrlMonitor::~HttpUrlMonitor()
+{
+    stop();
+}
+
+void HttpUrlMonitor::start(const QUrl& url, bool persistent)
+{
+    stop();
+    url_ = url;
+    persistent_ = persistent;
+    running_ = true;
+    first_ = true;
+    if (persistent_) {
+        if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
+            network_changed_ = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                                       &HttpUrlMonitor::on_network_changed);
+        }
+    }
+    probe();
+}
+
+void HttpUrlMonitor::stop()
+{
+    running_ = false;
+    request_.cancel();
+    next_.cancel();
+    disconnect(network_changed_);
+}
+
+void HttpUrlMonitor::on_network_changed()
+{
+    if (running_ && !request_.pending()) {
+        next_.cancel();
+        probe();
+    }
+}
+
+void HttpUrlMonitor::probe()
+{
+    const int timeout = first_ ? FIRST_PROBE_TIMEOUT_MS : PROBE_TIMEOUT_MS;
+    first_ = false;
+    request_ = http_.head(
+        url_,
+        [this](const HttpResult& r) {
+            const bool available = r.replied();
+            if (persistent_)
+                next_ = clock_.call_later(INTERVAL_MS, [this] { probe(); });
+            else
+                running_ = false;
+            emit status(available);
+        },
+        timeout);
+}
