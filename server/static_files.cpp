@@ -50,10 +50,10 @@ std::optional<std::string> sanitize_url_path(std::string_view decoded_path) {
 namespace {
 
 // True when `path` is `root` or lies below it; both must be canonical.
+// Compares whole components, so "/srv/data2" is not inside "/srv/data".
 bool is_within(const fs::path &root, const fs::path &path) {
-  auto [root_end, path_it] =
-      std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-  return root_end == root.end();
+  return std::mismatch(root.begin(), root.end(), path.begin(), path.end())
+             .first == root.end();
 }
 
 } // namespace
@@ -79,18 +79,31 @@ std::string_view content_type_for(std::string_view file_name) {
       {"jpg", "image/jpeg"},
       {"jpeg", "image/jpeg"},
       {"png", "image/png"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
       {"svg", "image/svg+xml"},
       {"mp4", "video/mp4"},
+      {"m4v", "video/mp4"},
       {"m3u8", "application/vnd.apple.mpegurl"},
       {"ts", "video/mp2t"},
+      {"m4s", "video/iso.segment"},
+      {"vtt", "text/vtt; charset=utf-8"},
       {"mp3", "audio/mpeg"},
+      {"m4a", "audio/mp4"},
       {"wav", "audio/wav"},
+      {"ogg", "audio/ogg"},
       {"json", "application/json"},
       {"html", "text/html; charset=utf-8"},
+      {"htm", "text/html; charset=utf-8"},
       {"txt", "text/plain; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"},
   };
   constexpr std::string_view fallback = "application/octet-stream";
 
+  std::size_t slash = file_name.rfind('/');
+  if (slash != std::string_view::npos)
+    file_name.remove_prefix(slash + 1);
   std::size_t dot = file_name.rfind('.');
   if (dot == std::string_view::npos)
     return fallback;
@@ -136,7 +149,11 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
 
   header = trim(header);
   constexpr std::string_view unit = "bytes=";
-  if (header.substr(0, unit.size()) != unit)
+  if (header.size() < unit.size() ||
+      !std::equal(unit.begin(), unit.end(), header.begin(),
+                  [](char a, char b) {
+                    return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+                  }))
     return whole;
   std::string_view spec = trim(header.substr(unit.size()));
   if (spec.find(',') != std::string_view::npos)
@@ -187,9 +204,11 @@ private:
   int fd_;
 };
 
-void serve_file(const fs::path &file, const httplib::Request &req,
-                httplib::Response &res) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+void serve_file(const fs::path &file, std::string_view type,
+                const httplib::Request &req, httplib::Response &res) {
+  // The resolved path has no symlinks left; O_NOFOLLOW refuses one swapped
+  // in for the last component since.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     res.status = 404;
     return;
@@ -201,7 +220,7 @@ void serve_file(const fs::path &file, const httplib::Request &req,
     return;
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
-  const std::string type(content_type_for(file.filename().native()));
+  const std::string content_type(type);
 
   RangeRequest range;
   if (req.has_header("Range"))
@@ -232,12 +251,12 @@ void serve_file(const fs::path &file, const httplib::Request &req,
   if (length == 0) {
     // A provider of length 0 would make the library fall back to
     // close-delimited output; an empty body is sent plainly instead.
-    res.set_content(std::string(), type);
+    res.set_content(std::string(), content_type);
     return;
   }
 
   res.set_content_provider(
-      static_cast<std::size_t>(length), type,
+      static_cast<std::size_t>(length), content_type,
       [handle, offset](std::size_t pos, std::size_t want,
                        httplib::DataSink &sink) {
         std::array<char, 64 * 1024> buffer;
@@ -254,15 +273,22 @@ void serve_file(const fs::path &file, const httplib::Request &req,
 
 void register_static_routes(httplib::Server &server, fs::path root) {
   // Refused, missing and directory paths all answer 404, so a client cannot
-  // tell what exists outside the content folder.
+  // tell what exists outside the content folder. HEAD is routed here too.
   server.Get(".*", [root = std::move(root)](const httplib::Request &req,
                                             httplib::Response &res) {
+    // The library parses Range itself and would slice the body a second
+    // time (without clamping to the file size); serve_file has already
+    // applied it, so its parsed copy is dropped. `req` is a non-const
+    // object owned by the connection loop.
+    const_cast<httplib::Request &>(req).ranges.clear();
+
     auto file = resolve_content_file(root, req.path);
     if (!file) {
       res.status = 404;
       return;
     }
-    serve_file(*file, req, res);
+    // Typed by the requested name, not by a symlink's target.
+    serve_file(*file, content_type_for(req.path), req, res);
   });
 }
 

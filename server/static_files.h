@@ -27,7 +27,8 @@ std::optional<std::filesystem::path>
 resolve_content_file(const std::filesystem::path &root,
                      std::string_view decoded_path);
 
-// Content-Type for a file name, chosen by its extension (case-insensitive).
+// Content-Type for a file name or URL path, chosen by the extension of its
+// last segment (case-insensitive); application/octet-stream when unknown.
 std::string_view content_type_for(std::string_view file_name);
 
 // Outcome of a Range header against a file of known size.
@@ -48,6 +49,8 @@ struct RangeRequest {
 RangeRequest parse_range(std::string_view header, std::uint64_t size);
 
 // Installs the GET/HEAD handler that serves files from `root` (canonical).
+// It matches every path, so routes for other GET paths must be installed
+// before it.
 void register_static_routes(httplib::Server &server,
                             std::filesystem::path root);
 

@@ -1,0 +1,187 @@
+// pib-content-server: serves a content folder (XML catalogues, pictures,
+// videos) to the app over HTTP, plus the small analytics endpoints.
+//
+// stdout: first "listening on http://HOST:PORT/", then one line per
+// request (see request_log.h). Errors go to stderr. Exit codes: 0 after
+// SIGTERM/SIGINT or --help, 1 for bad options or content folder, 2 when
+// the address cannot be bound (e.g. the port is taken).
+
+#include "analytics.h"
+#include "options.h"
+#include "request_log.h"
+#include "static_files.h"
+
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifndef PIB_DEFAULT_CONTENT_DIR
+#define PIB_DEFAULT_CONTENT_DIR "data"
+#endif
+#ifndef PIB_DEFAULT_PORT
+#define PIB_DEFAULT_PORT 8765
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *program = "pib-content-server";
+
+void print_line(std::FILE *stream, const std::string &line) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+void fail(const std::string &message) {
+  print_line(stderr, std::string(program) + ": " + message);
+}
+
+std::uint64_t body_bytes(const httplib::Request &req,
+                         const httplib::Response &res) {
+  if (req.method == "HEAD")
+    return 0;
+  if (!res.body.empty())
+    return res.body.size();
+  std::string length = res.get_header_value("Content-Length");
+  return length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
+}
+
+// Like the library's default, but without SO_REUSEPORT, which would let a
+// second server share a port already in use.
+void socket_options(int sock) {
+  int yes = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  pib::ServerOptions defaults;
+  defaults.port = PIB_DEFAULT_PORT;
+  defaults.content_dir = PIB_DEFAULT_CONTENT_DIR;
+
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  pib::ParsedOptions parsed = pib::parse_options(args, defaults);
+  switch (parsed.action) {
+  case pib::ParsedOptions::Action::Help:
+    std::cout << pib::usage_text(program, defaults) << std::flush;
+    return 0;
+  case pib::ParsedOptions::Action::Error:
+    fail(parsed.error);
+    std::cerr << pib::usage_text(program, defaults) << std::flush;
+    return 1;
+  case pib::ParsedOptions::Action::Run:
+    break;
+  }
+  const pib::ServerOptions &options = parsed.options;
+
+  std::error_code ec;
+  fs::file_status status = fs::status(options.content_dir, ec);
+  if (!fs::exists(status)) {
+    fail("content folder '" + options.content_dir + "' does not exist");
+    return 1;
+  }
+  if (!fs::is_directory(status)) {
+    fail("content folder '" + options.content_dir + "' is not a directory");
+    return 1;
+  }
+  fs::path root = fs::canonical(options.content_dir, ec);
+  if (ec) {
+    fail("content folder '" + options.content_dir + "': " + ec.message());
+    return 1;
+  }
+
+  // SIGTERM/SIGINT are taken by sigwait below; every thread inherits the
+  // mask. A client closing early must not kill the server with SIGPIPE.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  pib::AnalyticsStore analytics;
+  httplib::Server server;
+  server.set_socket_options(socket_options);
+  server.set_payload_max_length(pib::max_analytics_body);
+  server.set_logger([](const httplib::Request &req,
+                       const httplib::Response &res) {
+    print_line(stdout, pib::log_line(req.method, req.path, res.status,
+                                     body_bytes(req, res)));
+  });
+
+  server.Get("/", [](const httplib::Request &, httplib::Response &res) {
+    res.set_content("pib content server\n", "text/plain; charset=utf-8");
+  });
+  pib::register_analytics_routes(server, analytics);
+  pib::register_static_routes(server, root); // matches every path: last
+
+  int port = options.port;
+  bool bound = false;
+  if (port == 0) {
+    port = server.bind_to_any_port(options.host);
+    bound = port > 0;
+  } else {
+    bound = server.bind_to_port(options.host, port);
+  }
+  if (!bound) {
+    int error = errno;
+    std::string where = options.host + " port " + std::to_string(options.port);
+    if (error == EADDRINUSE)
+      fail("cannot listen on " + where + ": the port is already in use");
+    else
+      fail("cannot listen on " + where + ": " + std::strerror(error));
+    return 2;
+  }
+
+  bool ipv6 = options.host.find(':') != std::string::npos;
+  print_line(stdout, "listening on http://" +
+                         (ipv6 ? "[" + options.host + "]" : options.host) +
+                         ":" + std::to_string(port) + "/");
+
+  std::atomic<bool> stopping = false;
+  std::atomic<bool> listen_failed = false;
+  std::atomic<bool> listener_done = false;
+  pthread_t main_thread = pthread_self();
+  std::thread listener([&] {
+    if (!server.listen_after_bind() && !stopping)
+      listen_failed = true;
+    listener_done = true;
+    pthread_kill(main_thread, SIGTERM); // wakes sigwait if still waiting
+  });
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  stopping = true;
+  // stop() does nothing until the accept loop runs; a signal can come
+  // right after the line above is printed.
+  while (!server.is_running() && !listener_done)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server.stop();
+  listener.join();
+  if (listen_failed) {
+    fail("the server stopped unexpectedly");
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// Wires the services together and hands over to the shell.
+#include "core/app_config.h"
+#include "core/diagnostics.h"
+#include "core/global_object.h"
+#include "platform/analytics.h"
+#include "platform/clock.h"
+#include "platform/file_area.h"
+#include "platform/http.h"
+#include "platform/lifecycle.h"
+#include "platform/stage.h"
+#include "platform/url_monitor.h"
+#include "screens/standin/stand_in_screen.h"
+#include "shell/local_startup.h"
+#include "shell/main_shell.h"
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSysInfo>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("pibapp"));
+    QGuiApplication::setOrganizationName(QStringLiteral("pib"));
+
+    const ConfigParse parsed = parse_config(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    if (parsed.help) {
+        std::fputs(qPrintable(parsed.help_text), stdout);
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "pibapp: %s\n", qPrintable(parsed.error));
+        return 1;
+    }
+    const AppConfig& config = parsed.config;
+
+    QFont font(QStringLiteral("Andika"));
+    QGuiApplication::setFont(font);
+
+    const QString storage_dir = config.storage_dir.isEmpty() ? default_storage_dir() : config.storage_dir;
+    QDir().mkpath(storage_dir);
+    const QString bundle_dir =
+        config.bundle_dir.isEmpty() ? default_bundle_dir(QCoreApplication::applicationDirPath()) : config.bundle_dir;
+    const Files files{FileArea(bundle_dir, false), FileArea(storage_dir, true)};
+
+    QtClock clock;
+    Http http(config.timeout_ms);
+    HttpAnalytics analytics(http, clock, config.analytics_url);
+    GlobalObject global([&] { return std::make_unique<HttpUrlMonitor>(http, clock); });
+    QtLifecycle lifecycle;
+    Stage stage;
+
+    const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
+    Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id, stand_in_screens(),
+                              GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
+
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("shell"), &shell);
+    engine.rootContext()->setContextProperty(QStringLiteral("stage"), &stage);
+    engine.rootContext()->setContextProperty(QStringLiteral("global"), &global);
+    engine.load(QUrl(QStringLiteral("qrc:/pib/qml/ShellView.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window) {
+        std::fputs("pibapp: the main view did not load\n", stderr);
+        return 1;
+    }
+    stage.attach_window(window);
+    lifecycle.watch_window(window);
+
+    Handle quit_timer;
+    if (config.quit_after_ms >= 0) {
+        quit_timer = clock.call_later(config.quit_after_ms, [&] {
+            if (!config.screenshot.isEmpty() && !window->grabWindow().save(config.screenshot, "PNG"))
+                trace(QStringLiteral("screenshot not written: ") + config.screenshot);
+            shell.clean_up();
+        });
+    }
+
+    shell.init(local_startup(files));
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Window
+
+// The one window: the design stage scaled to fit keeping its aspect, the seasonal background
+// behind every screen but the full-display ones, and the current screen's view on top.
+Window {
+    id: window
+    width: stage.design_width
+    height: stage.design_height
+    visible: true
+    color: "black"
+    title: "Pib"
+
+    Item {
+        id: designStage
+        objectName: "design_stage"
+        width: stage.design_width
+        height: stage.design_height
+        scale: Math.min(window.width / width, window.height / height)
+        anchors.centerIn: parent
+        clip: true
+
+        SeasonBackground {
+            anchors.fill: parent
+            visible: shell.background_visible
+            frame: shell.background_frame
+        }
+
+        Loader {
+            id: screenLoader
+            objectName: "screen_loader"
+            anchors.fill: parent
+        }
+    }
+
+    Connections {
+        target: shell
+        function onScreen_changed() {
+            screenLoader.source = ""
+            if (shell.current_screen)
+                screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
+        }
+    }
+}

@@ -1,0 +1,161 @@
+#include "shell/main_shell.h"
+
+#include "core/diagnostics.h"
+#include "core/screen_constants.h"
+#include "platform/analytics.h"
+#include "platform/lifecycle.h"
+
+namespace {
+constexpr quint32 NATIVE_BACK_KEY = 94;
+}
+
+Main::Main(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
+
+Main::~Main()
+{
+    for (const auto& c : lifecycle_connections_)
+        disconnect(c);
+}
+
+void Main::init(Startup startup)
+{
+    GlobalObject& global = services_.global;
+    global.init(services_.global_setup);
+
+    AppLifecycle& lifecycle = services_.lifecycle;
+    if (global.platform() == GlobalObject::ANDROID) {
+        lifecycle.set_key_handler([this](int key, quint32 native) { return on_key_down(key, native); });
+        lifecycle_connections_ << connect(&lifecycle, &AppLifecycle::deactivated, this, &Main::clean_up);
+    }
+    lifecycle_connections_ << connect(&lifecycle, &AppLifecycle::exiting, this, &Main::clean_up);
+
+    analytics_on_ = services_.analytics && services_.analytics->supported();
+    trace(QStringLiteral("analytics supported: %1").arg(analytics_on_ ? "true" : "false"));
+    send_view(QStringLiteral("pib_app_started"));
+
+    if (startup)
+        startup(*this);
+}
+
+void Main::send_view(const QString& view)
+{
+    if (analytics_on_)
+        services_.analytics->send_view(services_.tracking_id, view);
+}
+
+void Main::detach_current()
+{
+    if (!current_screen_)
+        return;
+    disconnect(current_screen_.get(), nullptr, this, nullptr);
+    current_screen_->clean_up();
+    // The screen may be inside its own signal emission (it asked for the switch): delete later.
+    current_screen_.release()->deleteLater();
+}
+
+void Main::change_screen(const QString& name)
+{
+    if (cleaned_up_)
+        return;
+    current_slug_ = name;
+    send_view(name);
+    trace(QStringLiteral("current_screen: ") + name);
+
+    detach_current();
+
+    background_visible_ = true;
+    std::unique_ptr<Screen> screen = services_.screens ? services_.screens(name) : nullptr;
+    if (!screen) {
+        trace(QStringLiteral("change_screen: unknown screen ") + name);
+        emit screen_changed();
+        if (name != ScreenConstants::SCREEN_INTRO)
+            change_screen(ScreenConstants::SCREEN_INTRO);
+        return;
+    }
+    if (name == ScreenConstants::SCREEN_VIDEO || name == ScreenConstants::SCREEN_GAME)
+        background_visible_ = false;
+
+    if (texts_loaded_)
+        screen->setup_text(current_xml_, services_.global.language());
+
+    current_screen_ = std::move(screen);
+    Screen* s = current_screen_.get();
+    connect(s, &Screen::new_screen_event, this, &Main::change_screen);
+    connect(s, &Screen::change_lang, this, &Main::change_lang);
+    emit screen_changed();
+
+    s->init();
+}
+
+void Main::change_lang()
+{
+    const QString next = services_.global.language() == GlobalObject::LANG_EN ? GlobalObject::LANG_CY
+                                                                               : GlobalObject::LANG_EN;
+    services_.global.save_language(next);
+    send_view(QStringLiteral("lang_") + next);
+    update_lang();
+}
+
+void Main::set_language_texts(QDomDocument en, QDomDocument cy)
+{
+    language_xml_en_ = std::move(en);
+    language_xml_cy_ = std::move(cy);
+    texts_loaded_ = true;
+}
+
+void Main::update_lang()
+{
+    const QString language = services_.global.language();
+    current_xml_ = language == GlobalObject::LANG_EN ? language_xml_en_ : language_xml_cy_;
+    if (current_screen_)
+        current_screen_->setup_text(current_xml_, language);
+    const int frame = current_xml_.documentElement().firstChildElement(QStringLiteral("season")).text().toInt();
+    if (frame != background_frame_) {
+        background_frame_ = frame;
+        emit background_frame_changed();
+    }
+}
+
+bool Main::is_back_key(int key, quint32 native_code)
+{
+    return key == Qt::Key_Back || key == Qt::Key_Escape || native_code == NATIVE_BACK_KEY || key == int(NATIVE_BACK_KEY);
+}
+
+bool Main::on_key_down(int key, quint32 native_code)
+{
+    trace(QStringLiteral("ev.keyCode: %1").arg(key));
+    if (!is_back_key(key, native_code))
+        return false;
+    const QString slug = current_screen_ ? current_slug_ : QString();
+    if (slug.isEmpty())
+        return true;
+    if (slug == ScreenConstants::SCREEN_INTRO) {
+        clean_up();
+    } else if (slug == ScreenConstants::SCREEN_VIDEO || slug == ScreenConstants::SCREEN_GAME) {
+        current_screen_->back_clicked();
+    } else {
+        change_screen(ScreenConstants::SCREEN_INTRO);
+    }
+    return true;
+}
+
+void Main::clean_up()
+{
+    if (cleaned_up_)
+        return;
+    cleaned_up_ = true;
+    trace(QStringLiteral("[Main clean_up]"));
+    if (current_screen_) {
+        detach_current();
+        emit screen_changed();
+    }
+    if (startup_teardown_) {
+        auto teardown = std::move(startup_teardown_);
+        teardown();
+    }
+    for (const auto& c : lifecycle_connections_)
+        disconnect(c);
+    lifecycle_connections_.clear();
+    services_.lifecycle.set_key_handler({});
+    services_.lifecycle.exit();
+}

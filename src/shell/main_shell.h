@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/global_object.h"
+#include "shell/screen.h"
+
+#include <QDomDocument>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Analytics;
+class AppLifecycle;
+
+// Builds the screen a name selects; nullptr for a name it does not know.
+using ScreenFactory = std::function<std::unique_ptr<Screen>(const QString& name)>;
+
+// The application shell: owns exactly one screen at a time, hands it the current texts,
+// switches screens on request, toggles the language, maps the back key and tears down on exit.
+class Main : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* current_screen READ current_screen_object NOTIFY screen_changed)
+    Q_PROPERTY(QUrl current_view READ current_view NOTIFY screen_changed)
+    Q_PROPERTY(QString current_slug READ current_slug NOTIFY screen_changed)
+    Q_PROPERTY(bool background_visible READ background_visible NOTIFY screen_changed)
+    Q_PROPERTY(int background_frame READ background_frame NOTIFY background_frame_changed)
+public:
+    struct Services {
+        GlobalObject& global;
+        AppLifecycle& lifecycle;
+        Analytics* analytics = nullptr; // nullptr or unsupported: no views are sent
+        QString tracking_id;
+        ScreenFactory screens;
+        GlobalObject::Setup global_setup;
+    };
+    // The start-up sequence: runs after the entry and ends with change_screen("screen_intro").
+    using Startup = std::function<void(Main&)>;
+
+    explicit Main(Services services, QObject* parent = nullptr);
+    ~Main() override;
+
+    // The entry: global state, lifecycle listeners, analytics, then the start-up sequence.
+    void init(Startup startup);
+
+    void change_screen(const QString& name);
+    void change_lang();
+    void update_lang();
+    // Exit teardown; runs once and ends with the application's exit.
+    void clean_up();
+
+    // Hands over the parsed language catalogues (the start-up sequence reads them once).
+    void set_language_texts(QDomDocument en, QDomDocument cy);
+    bool texts_loaded() const { return texts_loaded_; }
+    const QDomDocument& current_xml() const { return current_xml_; }
+
+    // Listeners of the start-up sequence and its timers, released by the exit teardown.
+    void set_startup_teardown(std::function<void()> teardown) { startup_teardown_ = std::move(teardown); }
+
+    // The back-key listener (on android only); returns true when the key was consumed.
+    bool on_key_down(int key, quint32 native_code);
+
+    static bool is_back_key(int key, quint32 native_code);
+
+    Screen* current_screen() const { return current_screen_.get(); }
+    QObject* current_screen_object() const { return current_screen_.get(); }
+    QUrl current_view() const { return current_screen_ ? current_screen_->view() : QUrl(); }
+    QString current_slug() const { return current_slug_; }
+    bool background_visible() const { return background_visible_; }
+    int background_frame() const { return background_frame_; }
+    bool cleaned_up() const { return cleaned_up_; }
+
+signals:
+    void screen_changed();
+    void background_frame_changed();
+
+private:
+    void send_view(const QString& view);
+    void detach_current();
+
+    Services services_;
+    bool analytics_on_ = false;
+    QDomDocument language_xml_en_;
+    QDomDocument language_xml_cy_;
+    QDomDocument current_xml_;
+    bool texts_loaded_ = false;
+    std::unique_ptr<Screen> current_screen_;
+    QString current_slug_;
+    bool background_visible_ = true;
+    int background_frame_ = 1;
+    bool cleaned_up_ = false;
+    std::function<void()> startup_teardown_;
+    QList<QMetaObject::Connection> lifecycle_connections_;
+};

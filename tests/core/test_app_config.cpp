@@ -1,0 +1,85 @@
+#include "core/app_config.h"
+
+#include <QtTest>
+
+class TestAppConfig : public QObject {
+    Q_OBJECT
+private slots:
+    void parses_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("env"); // NAME=value
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("default content") << QStringList{} << QStringList{} << "content"
+                                         << default_config().content_url.toString();
+        QTest::newRow("slash added") << QStringList{"--content-url", "http://10.0.0.2:9000/c"} << QStringList{}
+                                     << "content" << "http://10.0.0.2:9000/c/";
+        QTest::newRow("probe follows content") << QStringList{"--content-url", "http://10.0.0.2:9000/"}
+                                               << QStringList{} << "probe" << "http://10.0.0.2:9000/";
+        QTest::newRow("probe given stays") << QStringList{"--content-url", "http://a.test/", "--probe-url", "https://b.test/"}
+                                           << QStringList{} << "probe" << "https://b.test/";
+        QTest::newRow("env sets") << QStringList{} << QStringList{"PIBAPP_TRACKING_ID=T-9"} << "tracking" << "T-9";
+        QTest::newRow("option beats env") << QStringList{"--tracking-id", "T-1"} << QStringList{"PIBAPP_TRACKING_ID=T-9"}
+                                          << "tracking" << "T-1";
+        QTest::newRow("empty analytics: none") << QStringList{"--analytics-url", ""} << QStringList{} << "analytics" << "";
+        QTest::newRow("timeout") << QStringList{"--timeout-ms", "1500"} << QStringList{} << "timeout" << "1500";
+        QTest::newRow("quit after") << QStringList{"--quit-after", "0"} << QStringList{} << "quit" << "0";
+        QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
+                                            << QStringList{} << "manufacturer" << "Android";
+    }
+    void parses()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, env);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QProcessEnvironment e;
+        for (const QString& kv : env)
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        const ConfigParse p = parse_config(QStringList{"pibapp"} + args, e);
+        QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+        const AppConfig& c = p.config;
+        const QMap<QString, QString> fields{
+            {"content", c.content_url.toString()}, {"probe", c.probe_url.toString()},
+            {"tracking", c.tracking_id},           {"analytics", c.analytics_url.toString()},
+            {"timeout", QString::number(c.timeout_ms)}, {"quit", QString::number(c.quit_after_ms)},
+            {"manufacturer", c.manufacturer}};
+        QCOMPARE(fields.value(field), expected);
+    }
+
+    void rejects_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("env");
+        QTest::newRow("not a url") << QStringList{"--content-url", "ftp://x/"} << QStringList{};
+        QTest::newRow("no host") << QStringList{"--probe-url", "http://"} << QStringList{};
+        QTest::newRow("bad number") << QStringList{"--timeout-ms", "soon"} << QStringList{};
+        QTest::newRow("zero timeout") << QStringList{"--timeout-ms", "0"} << QStringList{};
+        QTest::newRow("unknown option") << QStringList{"--colour", "red"} << QStringList{};
+        QTest::newRow("stray argument") << QStringList{"extra"} << QStringList{};
+        QTest::newRow("bad env") << QStringList{} << QStringList{"PIBAPP_QUIT_AFTER=-5"};
+    }
+    void rejects()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, env);
+        QProcessEnvironment e;
+        for (const QString& kv : env)
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        QVERIFY(!parse_config(QStringList{"pibapp"} + args, e).error.isEmpty());
+    }
+
+    void help_lists_every_option()
+    {
+        const ConfigParse p = parse_config({"pibapp", "--help"}, {});
+        QVERIFY(p.help);
+        for (const char* o : {"--content-url", "--probe-url", "--analytics-url", "--storage-dir", "--quit-after",
+                              "--screenshot", "PIBAPP_CONTENT_URL"})
+            QVERIFY2(p.help_text.contains(o), o);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppConfig)
+#include "test_app_config.moc"

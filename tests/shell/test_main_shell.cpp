@@ -1,0 +1,262 @@
+#include "core/screen_constants.h"
+#include "platform/analytics.h"
+#include "platform/lifecycle.h"
+#include "shell/main_shell.h"
+#include "support/scripted_monitor.h"
+#include "support/test_server.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ScreenConstants;
+
+// Writes every call the shell makes into a shared journal: "screen_intro.init" etc.
+class JournalScreen : public Screen {
+public:
+    JournalScreen(const QString& slug, QStringList& journal) : Screen(slug), journal_(journal) {}
+    void setup_text(const QDomDocument& texts, const QString& language) override
+    {
+        journal_ << slug() + ".setup_text:" + language + ":" +
+                        texts.documentElement().firstChildElement("hello").text();
+    }
+    void init() override { journal_ << slug() + ".init"; }
+    void clean_up() override { journal_ << slug() + ".clean_up"; }
+    void back_clicked() override { journal_ << slug() + ".back_clicked"; }
+    QUrl view() const override { return QUrl("qrc:/none.qml"); }
+
+private:
+    QStringList& journal_;
+};
+
+static QDomDocument texts(const QString& hello, int season)
+{
+    QDomDocument doc;
+    doc.setContent(QString("<language><timestamp>0</timestamp><season>%1</season><hello>%2</hello></language>")
+                       .arg(season)
+                       .arg(hello));
+    return doc;
+}
+
+struct Fixture {
+    explicit Fixture(const QString& manufacturer, bool load_texts = true)
+        : global(monitors.factory()),
+          shell(Main::Services{global, lifecycle, &analytics, "PIB-TEST",
+                               [this](const QString& name) -> std::unique_ptr<Screen> {
+                                   if (!is_screen(name))
+                                       return nullptr;
+                                   return std::make_unique<JournalScreen>(name, journal);
+                               },
+                               GlobalObject::Setup{dir.path(), manufacturer, QUrl("http://127.0.0.1:1/"),
+                                                   QUrl("http://127.0.0.1:1/")}})
+    {
+        shell.init([load_texts](Main& m) {
+            if (load_texts) {
+                m.set_language_texts(texts("Hello", 2), texts("Helo", 3));
+                m.update_lang();
+            }
+        });
+    }
+    QTemporaryDir dir;
+    ScriptedMonitors monitors;
+    GlobalObject global;
+    ManualLifecycle lifecycle;
+    RecordingAnalytics analytics;
+    QStringList journal;
+    Main shell;
+};
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+private slots:
+    void entry_sends_start_view()
+    {
+        TraceCapture traces;
+        Fixture f("Android");
+        QCOMPARE(f.analytics.views, QStringList{"pib_app_started"});
+        QCOMPARE(f.analytics.last_tracking_id, QString("PIB-TEST"));
+        QVERIFY(traces.contains("analytics supported: true"));
+        QVERIFY(traces.contains("platform: android"));
+    }
+
+    void switch_order()
+    {
+        Fixture f("Android");
+        TraceCapture traces;
+        f.shell.change_screen(SCREEN_INTRO);
+        f.shell.change_screen(SCREEN_SELECTION_VIDEO);
+        QCOMPARE(f.journal, (QStringList{"screen_intro.setup_text:cy:Helo", "screen_intro.init",
+                                         "screen_intro.clean_up", "screen_selection_video.setup_text:cy:Helo",
+                                         "screen_selection_video.init"}));
+        QCOMPARE(f.shell.current_slug(), SCREEN_SELECTION_VIDEO);
+        QVERIFY(traces.contains("current_screen: screen_selection_video"));
+        QCOMPARE(f.analytics.views.mid(1), (QStringList{SCREEN_INTRO, SCREEN_SELECTION_VIDEO}));
+    }
+
+    void switch_requested_by_the_screen_itself()
+    {
+        Fixture f("iOS");
+        f.shell.change_screen(SCREEN_INTRO);
+        f.shell.current_screen()->request_screen(SCREEN_PHOTO);
+        QCOMPARE(f.shell.current_slug(), SCREEN_PHOTO);
+        QCOMPARE(f.journal.mid(2), (QStringList{"screen_intro.clean_up", "screen_photo.setup_text:cy:Helo",
+                                                "screen_photo.init"}));
+    }
+
+    void no_setup_text_before_texts_are_read()
+    {
+        Fixture f("Android", false);
+        f.shell.change_screen(SCREEN_INTRO);
+        QCOMPARE(f.journal, QStringList{"screen_intro.init"});
+    }
+
+    void background_per_screen()
+    {
+        Fixture f("Android");
+        for (const QString& name : all()) {
+            f.shell.change_screen(name);
+            QCOMPARE(f.shell.background_visible(), name != SCREEN_VIDEO && name != SCREEN_GAME);
+        }
+    }
+
+    void unknown_screen_is_traced_and_goes_home()
+    {
+        Fixture f("Android");
+        f.shell.change_screen(SCREEN_PHOTO);
+        TraceCapture traces;
+        f.shell.change_screen("screen_nowhere");
+        QVERIFY(traces.contains("change_screen: unknown screen screen_nowhere"));
+        QVERIFY(f.journal.contains("screen_photo.clean_up"));
+        QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
+    }
+
+    void language_toggle()
+    {
+        Fixture f("Android");
+        f.shell.change_screen(SCREEN_INTRO);
+        QCOMPARE(f.shell.background_frame(), 3);
+        f.journal.clear();
+        f.shell.current_screen()->request_language_toggle();
+        QCOMPARE(f.global.language(), QString("en"));
+        QCOMPARE(KeyValueStore(f.dir.path(), GlobalObject::SETTINGS_STORE).value("language"), QString("en"));
+        QCOMPARE(f.analytics.views.last(), QString("lang_en"));
+        QCOMPARE(f.journal, QStringList{"screen_intro.setup_text:en:Hello"});
+        QCOMPARE(f.shell.background_frame(), 2);
+        f.shell.change_lang();
+        QCOMPARE(f.global.language(), QString("cy"));
+        QCOMPARE(f.analytics.views.last(), QString("lang_cy"));
+        QCOMPARE(f.shell.background_frame(), 3);
+    }
+
+    void toggle_from_unanswered_language_gives_english()
+    {
+        Fixture f("Android");
+        f.global.save_language("");
+        f.shell.change_lang();
+        QCOMPARE(f.global.language(), QString("en"));
+    }
+
+    void back_key_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected_slug");
+        QTest::addColumn<QString>("expected_call");
+        QTest::addColumn<int>("exits");
+        QTest::newRow("start-up: nothing") << "" << int(Qt::Key_Back) << "" << "" << 0;
+        QTest::newRow("home closes") << SCREEN_INTRO << int(Qt::Key_Back) << SCREEN_INTRO << "screen_intro.clean_up" << 1;
+        QTest::newRow("escape on home") << SCREEN_INTRO << int(Qt::Key_Escape) << SCREEN_INTRO << "screen_intro.clean_up" << 1;
+        QTest::newRow("code 94") << SCREEN_PHOTO << 94 << SCREEN_INTRO << "screen_photo.clean_up" << 0;
+        QTest::newRow("video list") << SCREEN_SELECTION_VIDEO << int(Qt::Key_Back) << SCREEN_INTRO
+                                    << "screen_selection_video.clean_up" << 0;
+        QTest::newRow("game list") << SCREEN_SELECTION_GAME << int(Qt::Key_Back) << SCREEN_INTRO
+                                   << "screen_selection_game.clean_up" << 0;
+        QTest::newRow("story list") << SCREEN_SELECTION_STORY << int(Qt::Key_Back) << SCREEN_INTRO
+                                    << "screen_selection_story.clean_up" << 0;
+        QTest::newRow("video") << SCREEN_VIDEO << int(Qt::Key_Back) << SCREEN_VIDEO << "screen_video.back_clicked" << 0;
+        QTest::newRow("game") << SCREEN_GAME << int(Qt::Key_Escape) << SCREEN_GAME << "screen_game.back_clicked" << 0;
+        QTest::newRow("other key") << SCREEN_PHOTO << int(Qt::Key_A) << SCREEN_PHOTO << "" << 0;
+    }
+    void back_key()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, key);
+        QFETCH(QString, expected_slug);
+        QFETCH(QString, expected_call);
+        QFETCH(int, exits);
+        Fixture f("Android");
+        if (!screen.isEmpty())
+            f.shell.change_screen(screen);
+        f.journal.clear();
+        TraceCapture traces;
+        const bool consumed = f.lifecycle.key_down(key, 0);
+        QCOMPARE(consumed, Main::is_back_key(key, 0));
+        QVERIFY(traces.contains(QString("ev.keyCode: %1").arg(key)));
+        QCOMPARE(f.shell.current_slug(), expected_slug);
+        QCOMPARE(f.journal.value(0), expected_call);
+        QCOMPARE(f.lifecycle.exit_calls, exits);
+    }
+
+    void no_back_key_listener_on_ios()
+    {
+        Fixture f("iPhone");
+        f.shell.change_screen(SCREEN_PHOTO);
+        QVERIFY(!f.lifecycle.key_down(Qt::Key_Back, 0));
+        QCOMPARE(f.shell.current_slug(), SCREEN_PHOTO);
+    }
+
+    void deactivation_closes_on_android_only()
+    {
+        Fixture android("Android");
+        android.shell.change_screen(SCREEN_INTRO);
+        android.lifecycle.deactivate();
+        QCOMPARE(android.lifecycle.exit_calls, 1);
+        QVERIFY(android.journal.contains("screen_intro.clean_up"));
+
+        Fixture ios("iOS");
+        ios.shell.change_screen(SCREEN_INTRO);
+        ios.lifecycle.deactivate();
+        QCOMPARE(ios.lifecycle.exit_calls, 0);
+        ios.lifecycle.quit_event();
+        QCOMPARE(ios.lifecycle.exit_calls, 1);
+    }
+
+    void teardown_runs_once_and_releases_start_up()
+    {
+        Fixture f("Android");
+        int startup_released = 0;
+        f.shell.set_startup_teardown([&] { ++startup_released; });
+        f.shell.change_screen(SCREEN_VIDEO);
+        TraceCapture traces;
+        f.shell.clean_up();
+        f.lifecycle.quit_event();
+        f.lifecycle.deactivate();
+        QCOMPARE(traces.lines.count("[Main clean_up]"), 1);
+        QCOMPARE(f.journal.count("screen_video.clean_up"), 1);
+        QCOMPARE(startup_released, 1);
+        QCOMPARE(f.lifecycle.exit_calls, 1);
+        QVERIFY(!f.lifecycle.has_key_handler());
+        QVERIFY(!f.shell.current_screen());
+    }
+
+    void no_views_without_analytics()
+    {
+        QTemporaryDir dir;
+        ScriptedMonitors monitors;
+        GlobalObject global(monitors.factory());
+        ManualLifecycle lifecycle;
+        RecordingAnalytics unsupported(false);
+        QStringList journal;
+        Main shell(Main::Services{global, lifecycle, &unsupported, "X",
+                                  [&](const QString& n) { return std::make_unique<JournalScreen>(n, journal); },
+                                  GlobalObject::Setup{dir.path(), "", QUrl(), QUrl()}});
+        TraceCapture traces;
+        shell.init({});
+        shell.change_screen(SCREEN_INTRO);
+        QVERIFY(traces.contains("analytics supported: false"));
+        QVERIFY(unsupported.views.isEmpty());
+        QCOMPARE(journal, QStringList{"screen_intro.init"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainShell)
+#include "test_main_shell.moc"

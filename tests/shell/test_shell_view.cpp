@@ -1,0 +1,92 @@
+#include "core/screen_constants.h"
+#include "platform/analytics.h"
+#include "platform/lifecycle.h"
+#include "platform/stage.h"
+#include "screens/standin/stand_in_screen.h"
+#include "shell/main_shell.h"
+#include "support/scripted_monitor.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ScreenConstants;
+
+// The real window, offscreen, walked by taps on the stand-in screens.
+class TestShellView : public QObject {
+    Q_OBJECT
+
+    static QQuickItem* find_in(QQuickItem* item, const QString& name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = find_in(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem* find(QQuickWindow* window, const QString& name) { return find_in(window->contentItem(), name); }
+    void tap(QQuickWindow* window, const QString& name)
+    {
+        QQuickItem* item = find(window, name);
+        QVERIFY2(item, qPrintable(name));
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private slots:
+    void walk_the_stand_ins()
+    {
+        QTemporaryDir dir;
+        ScriptedMonitors monitors;
+        GlobalObject global(monitors.factory());
+        ManualLifecycle lifecycle;
+        Stage stage;
+        Main shell(Main::Services{global, lifecycle, nullptr, "", stand_in_screens(),
+                                  GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}});
+        QQmlApplicationEngine engine;
+        engine.rootContext()->setContextProperty("shell", &shell);
+        engine.rootContext()->setContextProperty("stage", &stage);
+        engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->size(), QSize(640, 960));
+
+        shell.init([](Main& m) {
+            m.set_language_texts({}, {});
+            m.update_lang();
+            m.change_screen(SCREEN_INTRO);
+        });
+        QVERIFY(find(window, "language_toggle"));
+        QPointer<Screen> home = shell.current_screen();
+
+        tap(window, "way_" + SCREEN_SELECTION_VIDEO);
+        QCOMPARE(shell.current_slug(), SCREEN_SELECTION_VIDEO);
+        QVERIFY(!find(window, "language_toggle"));
+        tap(window, "way_" + SCREEN_VIDEO);
+        QCOMPARE(shell.current_slug(), SCREEN_VIDEO);
+        tap(window, "back");
+        QCOMPARE(shell.current_slug(), SCREEN_SELECTION_VIDEO);
+        tap(window, "way_" + SCREEN_INTRO);
+        QCOMPARE(shell.current_slug(), SCREEN_INTRO);
+
+        tap(window, "language_toggle");
+        QCOMPARE(global.language(), QString("en"));
+
+        // A screen left behind is deleted once the event loop has run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(home.isNull());
+
+        shell.clean_up();
+        QCOMPARE(lifecycle.exit_calls, 1);
+    }
+};
+
+QTEST_MAIN(TestShellView)
+#include "test_shell_view.moc"
