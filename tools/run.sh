@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds what is needed, starts the reference content server on 127.0.0.1 with the bundled
+# content, and runs the app against it. Extra arguments go to the app (see: pibapp --help).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PORT=${PIB_SERVER_PORT:-8765}
+BUILD=${PIB_BUILD_DIR:-build}
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  echo "run: no display here; for a screenshot instead: QT_QPA_PLATFORM=offscreen tools/run.sh --quit-after 3000 --screenshot shot.png" >&2
+  exit 2
+fi
+
+bash tools/install-deps.sh >/dev/null
+cmake -G Ninja -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target pibapp pib-content-server
+
+LOG="$BUILD/content-server.log"
+"$BUILD/server/pib-content-server" --host 127.0.0.1 --port "$PORT" --content data >"$LOG" 2>&1 &
+SERVER=$!
+trap 'kill $SERVER 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  grep -q '^listening on' "$LOG" && break
+  if ! kill -0 $SERVER 2>/dev/null; then
+    echo "run: the content server did not start:" >&2
+    cat "$LOG" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "run: content server on http://127.0.0.1:$PORT/ (log: $LOG)"
+
+export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-$( [ "${QT_QPA_PLATFORM:-}" = offscreen ] && echo software || true)}
+[ -n "$QT_QUICK_BACKEND" ] || unset QT_QUICK_BACKEND
+export QT_MEDIA_BACKEND=gstreamer
+"$BUILD/src/pibapp" --content-url "http://127.0.0.1:$PORT/" "$@"
