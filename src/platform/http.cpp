@@ -19,11 +19,11 @@ QNetworkRequest Http::request(const QUrl& url, int timeout_ms) const
     return req;
 }
 
-Handle Http::track(QNetworkReply* reply, HttpCallback done)
+Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes)
 {
     auto state = std::make_shared<HandleState>();
     std::weak_ptr<HandleState> weak = state;
-    const qint64 cap = max_body_;
+    const qint64 cap = max_bytes > 0 ? max_bytes : max_body_;
     auto too_large = std::make_shared<bool>(false);
     if (cap > 0) {
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, too_large](qint64 received, qint64) {
@@ -65,9 +65,9 @@ Handle Http::track(QNetworkReply* reply, HttpCallback done)
     return Handle(state);
 }
 
-Handle Http::get(const QUrl& url, HttpCallback done, int timeout_ms)
+Handle Http::get(const QUrl& url, HttpCallback done, int timeout_ms, qint64 max_bytes)
 {
-    return track(nam_.get(request(url, timeout_ms)), std::move(done));
+    return track(nam_.get(request(url, timeout_ms)), std::move(done), max_bytes);
 }
 
 Handle Http::head(const QUrl& url, HttpCallback done, int timeout_ms)

@@ -33,7 +33,8 @@ public:
     int timeout_ms() const { return timeout_ms_; }
     void set_max_body_bytes(qint64 bytes) { max_body_ = bytes; }
 
-    [[nodiscard]] Handle get(const QUrl& url, HttpCallback done, int timeout_ms = 0);
+    // max_bytes 0: the instance's cap.
+    [[nodiscard]] Handle get(const QUrl& url, HttpCallback done, int timeout_ms = 0, qint64 max_bytes = 0);
     [[nodiscard]] Handle head(const QUrl& url, HttpCallback done, int timeout_ms = 0);
     [[nodiscard]] Handle post_form(const QUrl& url, const FormFields& fields, HttpCallback done);
     // multipart/form-data with the file under file_field and the other fields as text parts.
@@ -44,7 +45,7 @@ public:
 
 private:
     QNetworkRequest request(const QUrl& url, int timeout_ms) const;
-    Handle track(QNetworkReply* reply, HttpCallback done);
+    Handle track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes = 0);
 
     QNetworkAccessManager nam_;
     int timeout_ms_;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/file_area.h"
+#include "platform/handle.h"
+
+#include <QDomDocument>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class CheckConnection;
+class Http;
+struct HttpResult;
+
+// Reads catalogues: the quick read gives the best local copy (storage, then bundle) at once;
+// the latest-copy load also asks the content server and stores a strictly newer copy.
+class CheckXMLUpdate : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString XML_READY = QStringLiteral("xml_ready");
+    static constexpr qint64 DEFAULT_MAX_BYTES = 4 * 1024 * 1024;
+
+    struct Services {
+        const Files& files;
+        CheckConnection& connection;
+        Http& http;
+        QUrl kelpo_link;
+        qint64 max_bytes = DEFAULT_MAX_BYTES;
+    };
+    explicit CheckXMLUpdate(Services services, QObject* parent = nullptr);
+
+    // The best local copy; an empty document when there is none or it does not parse.
+    QDomDocument quickLoadXML(const QString& address);
+    // Reports xml_ready exactly once; offline, before it returns.
+    void loadLatestXML(const QString& address);
+    void cleanUp();
+
+    QDomDocument latest_xml;
+
+    // The address with the first occurrence of kelpo_link removed.
+    QString relative_path(const QString& address) const;
+
+signals:
+    void xml_ready();
+
+private:
+    QDomDocument local_read(const QString& relative) const;
+    void on_fetched(const HttpResult& result);
+    void finish(const QDomDocument& result);
+
+    Services services_;
+    QString relative_;
+    QString address_;
+    QDomDocument local_copy_;
+    QDomDocument server_copy_;
+    Handle fetch_;
+};

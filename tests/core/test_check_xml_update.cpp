@@ -1,0 +1,179 @@
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/check_xml_update.h"
+#include "core/check_connection.h"
+#include "platform/http.h"
+#include "support/scripted_monitor.h"
+#include "support/test_server.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static QByteArray videos(int timestamp, const QString& show = "Songs")
+{
+    return QString("<videos><timestamp>%1</timestamp><show name=\"%2\"/></videos>").arg(timestamp).arg(show).toUtf8();
+}
+
+// Bundle, storage and server content in temporary folders; the real server on loopback.
+struct Fixture {
+    Fixture() : files{FileArea(bundle_dir.path(), false), FileArea(storage_dir.path(), true)}, server(server_dir.path())
+    {
+        connection.check_url(QUrl("http://probe.test/"), true);
+        monitors.last()->report(true);
+    }
+    void put(const QTemporaryDir& dir, const QString& relative, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(dir.filePath(relative)).path());
+        QFile f(dir.filePath(relative));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray stored(const QString& relative)
+    {
+        QByteArray out;
+        files.storage.read(relative, &out);
+        return out;
+    }
+    CheckXMLUpdate loader(qint64 max_bytes = CheckXMLUpdate::DEFAULT_MAX_BYTES)
+    {
+        return CheckXMLUpdate({files, connection, http, server.url(), max_bytes});
+    }
+    // Runs one latest-copy load and returns its result.
+    QDomDocument latest(CheckXMLUpdate& l, const QString& relative)
+    {
+        QSignalSpy ready(&l, &CheckXMLUpdate::xml_ready);
+        l.loadLatestXML(server.url(relative).toString());
+        if (!ready.count() && !ready.wait(20000))
+            qWarning("no xml_ready");
+        QTest::qWait(50); // a second report would show here
+        if (ready.count() != 1)
+            qWarning("xml_ready reported %d times", int(ready.count()));
+        return l.latest_xml;
+    }
+    QTemporaryDir bundle_dir, storage_dir, server_dir;
+    Files files;
+    TestServer server;
+    ScriptedMonitors monitors;
+    CheckConnection connection{monitors.factory()};
+    Http http{5000};
+};
+
+class TestCheckXMLUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression("xml_ready")); }
+
+    void quick_read_prefers_storage_over_a_newer_bundle()
+    {
+        Fixture f;
+        f.put(f.bundle_dir, "xml/en-vod.xml", videos(50, "bundle"));
+        f.put(f.storage_dir, "xml/en-vod.xml", videos(43, "storage"));
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        const QDomDocument doc = l.quickLoadXML(f.server.url("xml/en-vod.xml").toString());
+        QCOMPARE(Catalogue::attribute(Catalogue::rows(doc, "show").value(0), "name"), QString("storage"));
+        QCOMPARE(l.relative_path(f.server.url("xml/en-vod.xml").toString()), QString("xml/en-vod.xml"));
+        QCOMPARE(l.relative_path("xml/a.xml"), QString("xml/a.xml")); // used whole
+    }
+
+    void newer_server_copy_is_stored_and_returned()
+    {
+        Fixture f;
+        f.put(f.bundle_dir, "xml/en-vod.xml", videos(42, "old"));
+        f.put(f.server_dir, "xml/en-vod.xml", "<?xml version=\"1.0\"?>\n<!-- c -->\n" + videos(43, "new"));
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        const QDomDocument doc = f.latest(l, "xml/en-vod.xml");
+        QCOMPARE(Catalogue::timestamp(doc), 43);
+        QCOMPARE(f.stored("xml/en-vod.xml"), videos(43, "new")); // no declaration, no comment
+        QCOMPARE(Catalogue::timestamp(l.quickLoadXML(f.server.url("xml/en-vod.xml").toString())), 43);
+    }
+
+    // Each of these leaves the local copy in place and returns it.
+    void local_copy_kept_data()
+    {
+        QTest::addColumn<QByteArray>("served"); // empty: nothing served (404)
+        QTest::addColumn<qint64>("max_bytes");
+        QTest::newRow("equal timestamp") << videos(42, "same") << CheckXMLUpdate::DEFAULT_MAX_BYTES;
+        QTest::newRow("older") << videos(41) << CheckXMLUpdate::DEFAULT_MAX_BYTES;
+        QTest::newRow("not xml") << QByteArray("<html><body>oops") << CheckXMLUpdate::DEFAULT_MAX_BYTES;
+        QTest::newRow("missing on server") << QByteArray() << CheckXMLUpdate::DEFAULT_MAX_BYTES;
+        QTest::newRow("wrong root") << QByteArray("<games><timestamp>99</timestamp></games>")
+                                    << CheckXMLUpdate::DEFAULT_MAX_BYTES;
+        QTest::newRow("over the size limit") << videos(99) + QByteArray(4000, ' ') << qint64(1000);
+    }
+    void local_copy_kept()
+    {
+        QFETCH(QByteArray, served);
+        QFETCH(qint64, max_bytes);
+        Fixture f;
+        f.put(f.bundle_dir, "xml/en-vod.xml", videos(42, "local"));
+        if (!served.isEmpty())
+            f.put(f.server_dir, "xml/en-vod.xml", served);
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader(max_bytes);
+        const QDomDocument doc = f.latest(l, "xml/en-vod.xml");
+        QCOMPARE(Catalogue::attribute(Catalogue::rows(doc, "show").value(0), "name"), QString("local"));
+        QVERIFY(!f.files.storage.exists("xml/en-vod.xml"));
+    }
+
+    void offline_reports_before_returning()
+    {
+        Fixture f;
+        f.monitors.last()->report(false);
+        f.put(f.bundle_dir, "xml/en-vod.xml", videos(42));
+        f.put(f.server_dir, "xml/en-vod.xml", videos(43));
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        QSignalSpy ready(&l, &CheckXMLUpdate::xml_ready);
+        l.loadLatestXML(f.server.url("xml/en-vod.xml").toString());
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(Catalogue::timestamp(l.latest_xml), 42);
+        QTest::qWait(100);
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(f.server.log().filter("GET /xml/").isEmpty());
+    }
+
+    void no_local_copy_reads_as_empty_version_zero()
+    {
+        Fixture f;
+        f.put(f.server_dir, "xml/promo_en.xml", "<promos><timestamp>1</timestamp></promos>");
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        QVERIFY(l.quickLoadXML(f.server.url("xml/promo_en.xml").toString()).isNull());
+        QCOMPARE(Catalogue::timestamp(f.latest(l, "xml/promo_en.xml")), 1);
+        QVERIFY(f.files.storage.exists("xml/promo_en.xml"));
+    }
+
+    void unknown_name_must_keep_the_local_root()
+    {
+        Fixture f;
+        f.put(f.bundle_dir, "xml/extra.xml", "<extras><timestamp>1</timestamp></extras>");
+        f.put(f.server_dir, "xml/extra.xml", "<videos><timestamp>5</timestamp></videos>");
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        QCOMPARE(Catalogue::timestamp(f.latest(l, "xml/extra.xml")), 1);
+        f.put(f.server_dir, "xml/extra.xml", "<extras><timestamp>5</timestamp></extras>");
+        QCOMPARE(Catalogue::timestamp(f.latest(l, "xml/extra.xml")), 5);
+    }
+
+    void failed_write_keeps_the_old_copy()
+    {
+        Fixture f;
+        f.put(f.bundle_dir, "xml/en-vod.xml", videos(42, "old"));
+        f.put(f.server_dir, "xml/en-vod.xml", videos(43, "new"));
+        // A folder where the stored copy would go: the write fails, even as root.
+        QVERIFY(QDir(f.storage_dir.path()).mkpath("xml/en-vod.xml"));
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        TraceCapture traces;
+        const QDomDocument doc = f.latest(l, "xml/en-vod.xml");
+        QCOMPARE(Catalogue::attribute(Catalogue::rows(doc, "show").value(0), "name"), QString("old"));
+        QVERIFY(traces.contains("catalogue not stored, keeping the local copy: xml/en-vod.xml"));
+        QCOMPARE(Catalogue::timestamp(l.quickLoadXML(f.server.url("xml/en-vod.xml").toString())), 42);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckXMLUpdate)
+#include "test_check_xml_update.moc"
