@@ -206,8 +206,8 @@ void register_analytics_routes(httplib::Server &server,
       res.status = 415;
       return;
     }
-    // Bodies announced as too large are refused by the library (payload
-    // limit); chunked ones are counted here.
+    // A Content-Length over the payload limit makes the library skip the
+    // body and set 413; chunked bodies are counted here.
     std::string body;
     bool too_large = false;
     bool complete = read([&](const char *data, std::size_t length) {
@@ -224,7 +224,8 @@ void register_analytics_routes(httplib::Server &server,
       return;
     }
     if (!complete) {
-      res.status = 400;
+      if (res.status == -1) // not already set by the library (413, 400)
+        res.status = 400;
       return;
     }
 

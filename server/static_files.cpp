@@ -155,15 +155,15 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
                     return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
                   }))
     return whole;
-  std::string_view spec = trim(header.substr(unit.size()));
-  if (spec.find(',') != std::string_view::npos)
+  std::string_view range_text = trim(header.substr(unit.size()));
+  if (range_text.find(',') != std::string_view::npos)
     return whole;
 
-  std::size_t dash = spec.find('-');
+  std::size_t dash = range_text.find('-');
   if (dash == std::string_view::npos)
     return whole;
-  std::string_view first_text = trim(spec.substr(0, dash));
-  std::string_view last_text = trim(spec.substr(dash + 1));
+  std::string_view first_text = trim(range_text.substr(0, dash));
+  std::string_view last_text = trim(range_text.substr(dash + 1));
 
   if (first_text.empty()) {
     auto suffix = parse_number(last_text);

@@ -1,0 +1,741 @@
+// The content server as the app and scripts see it: the real binary on
+// 127.0.0.1, a content folder in a temporary directory, raw HTTP over
+// QTcpSocket (so hostile request targets reach the server unchanged).
+
+#include "static_files.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int guard_ms = 15000; // only a guard against hangs
+const QByteArray secret_marker = "TOP-SECRET-OUTSIDE";
+
+struct Reply {
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const
+    {
+        for (const auto& [key, value] : headers)
+            if (key == name)
+                return value;
+        return {};
+    }
+    int header_count(const QByteArray& name) const
+    {
+        int n = 0;
+        for (const auto& h : headers)
+            n += h.first == name;
+        return n;
+    }
+};
+
+// One request on its own connection ("Connection: close"); the reply is
+// read until the server closes.
+Reply http(int port, const QByteArray& method, const QByteArray& target, const QList<QByteArray>& header_lines = {},
+           const QByteArray& body = {})
+{
+    Reply reply;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(guard_ms))
+        return reply;
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const QByteArray& line : header_lines)
+        request += line + "\r\n";
+    request += "\r\n" + body;
+    socket.write(request);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(guard_ms)) {
+    }
+    QByteArray raw;
+    QDeadlineTimer deadline(guard_ms);
+    while (!deadline.hasExpired()) {
+        raw += socket.readAll();
+        if (socket.state() == QAbstractSocket::UnconnectedState || !socket.waitForReadyRead(guard_ms))
+            break;
+    }
+    raw += socket.readAll();
+
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return reply;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    const QList<QByteArray> status_line = lines.value(0).trimmed().split(' ');
+    reply.status = status_line.value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            reply.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+    }
+    reply.body = raw.mid(end + 4);
+    return reply;
+}
+
+// A server process with its stdout collected line by line.
+class Server {
+public:
+    bool start(const QStringList& arguments)
+    {
+        process_.start(QStringLiteral(PIB_SERVER_BIN), arguments);
+        if (!process_.waitForStarted(guard_ms))
+            return false;
+        static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/$"));
+        if (!wait_for_lines(1))
+            return false;
+        const auto match = listening.match(lines_.value(0));
+        port_ = match.hasMatch() ? match.captured(1).toInt() : 0;
+        return port_ > 0;
+    }
+    bool start_on(const QString& content_dir) { return start({"--port", "0", "--content", content_dir}); }
+
+    // True once at least `count` lines have come.
+    bool wait_for_lines(qsizetype count)
+    {
+        QDeadlineTimer deadline(guard_ms);
+        while (read_lines() < count) {
+            if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime())))
+                return read_lines() >= count;
+        }
+        return true;
+    }
+    QStringList lines()
+    {
+        read_lines();
+        return lines_;
+    }
+    bool finish()
+    {
+        return process_.state() == QProcess::NotRunning || process_.waitForFinished(guard_ms);
+    }
+    ~Server()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(guard_ms);
+        }
+    }
+
+    QProcess process_;
+    int port_ = 0;
+
+private:
+    qsizetype read_lines()
+    {
+        while (process_.canReadLine())
+            lines_ << QString::fromUtf8(process_.readLine()).chopped(1);
+        return lines_.size();
+    }
+    QStringList lines_;
+};
+
+QByteArray pattern_bytes(int size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 7 + seed + i / 251) & 0xff);
+    return data;
+}
+
+} // namespace
+
+class ContentServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void sanitizeUrlPath_data();
+    void sanitizeUrlPath();
+    void parseRange_data();
+    void parseRange();
+
+    void rootAnswers();
+    void contentTypes_data();
+    void contentTypes();
+    void headSendsHeadersOnly();
+    void ranges_data();
+    void ranges();
+    void notFound_data();
+    void notFound();
+    void hostilePaths_data();
+    void hostilePaths();
+    void doubleEncodingDecodesOnce();
+
+    void analyticsRecordsHits();
+    void analyticsBodyLimit_data();
+    void analyticsBodyLimit();
+
+    void logsOneLinePerRequest();
+    void portTakenExits2();
+    void refusesToStart_data();
+    void refusesToStart();
+    void helpExits0();
+    void stopsOnSignal_data();
+    void stopsOnSignal();
+
+private:
+    void write_file(const QString& relative, const QByteArray& data);
+    QString content_path() const { return dir_.filePath(QStringLiteral("content")); }
+
+    QTemporaryDir dir_;
+    QHash<QString, QByteArray> files_; // URL path -> content
+    std::unique_ptr<Server> server_;
+};
+
+void ContentServerTest::write_file(const QString& relative, const QByteArray& data)
+{
+    const QString path = dir_.filePath(relative);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), data.size());
+    if (relative.startsWith(QLatin1String("content/")))
+        files_.insert(relative.mid(7), data);
+}
+
+void ContentServerTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    // Outside the content folder; no reply may ever carry it.
+    write_file("secret", secret_marker + "\n");
+    write_file("outside/secret.txt", secret_marker + "\n");
+
+    write_file("content/xml/catalogue.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalogue><item title=\"C\xc3\xa2n y Bore\"/></catalogue>\n");
+    write_file("content/video/clip.mp4", pattern_bytes(5000, 1));
+    write_file("content/video/hls/index.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n#EXT-X-ENDLIST\n");
+    write_file("content/video/hls/seg0.ts", pattern_bytes(1880, 2));
+    write_file("content/video/dash/chunk1.m4s", pattern_bytes(700, 3));
+    write_file("content/img/a.jpg", pattern_bytes(300, 4));
+    write_file("content/img/b.png", pattern_bytes(200, 5));
+    write_file("content/img/c.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    write_file("content/img/d.gif", pattern_bytes(50, 6));
+    write_file("content/img/e.webp", pattern_bytes(60, 7));
+    write_file("content/img/UPPER.JPG", pattern_bytes(70, 8));
+    write_file("content/audio/a.wav", pattern_bytes(80, 9));
+    write_file("content/audio/a.mp3", pattern_bytes(90, 10));
+    write_file("content/audio/a.ogg", pattern_bytes(100, 11));
+    write_file("content/web/a.json", "{\"a\": 1}\n");
+    write_file("content/web/a.html", "<p>helo</p>\n");
+    write_file("content/web/a.txt", "helo\n");
+    write_file("content/web/a.css", "p { color: red }\n");
+    write_file("content/web/a.js", "let a = 1;\n");
+    write_file("content/web/data.bin", pattern_bytes(40, 12));
+    write_file("content/web/empty.txt", QByteArray());
+    write_file("content/%2e%2e/secret", "literal folder inside\n");
+
+    const QString content = content_path();
+    QVERIFY(QFile::link(QStringLiteral("catalogue.xml"), content + "/xml/inside.xml"));
+    QVERIFY(QFile::link(QStringLiteral("../secret"), content + "/out.txt"));
+    QVERIFY(QFile::link(QStringLiteral("../outside"), content + "/linkdir"));
+    QVERIFY(QFile::link(dir_.filePath("secret"), content + "/img/abs.jpg"));
+
+    server_ = std::make_unique<Server>();
+    QVERIFY2(server_->start_on(content), qPrintable(server_->lines().join('\n')));
+    QCOMPARE(server_->lines().size(), 1);
+}
+
+void ContentServerTest::sanitizeUrlPath_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("expected"); // empty: refused
+
+    QTest::newRow("plain") << QByteArray("/xml/a.xml") << QByteArray("xml/a.xml");
+    QTest::newRow("empty segments") << QByteArray("//xml///a.xml/") << QByteArray("xml/a.xml");
+    QTest::newRow("dots inside names") << QByteArray("/.../a..b/.c") << QByteArray(".../a..b/.c");
+    QTest::newRow("escape kept literally") << QByteArray("/%2e%2e/x") << QByteArray("%2e%2e/x");
+    QTest::newRow("utf-8") << QByteArray("/img/c\xc3\xa2n.jpg") << QByteArray("img/c\xc3\xa2n.jpg");
+    QTest::newRow("root") << QByteArray("/") << QByteArray();
+    QTest::newRow("only slashes") << QByteArray("///") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("relative") << QByteArray("xml/a.xml") << QByteArray();
+    QTest::newRow("dot dot") << QByteArray("/xml/../a") << QByteArray();
+    QTest::newRow("trailing dot dot") << QByteArray("/xml/..") << QByteArray();
+    QTest::newRow("dot") << QByteArray("/./a") << QByteArray();
+    QTest::newRow("backslash") << QByteArray("/..\\a") << QByteArray();
+    QTest::newRow("nul") << QByteArray("/a\0b", 4) << QByteArray();
+    QTest::newRow("newline") << QByteArray("/a\nb") << QByteArray();
+    QTest::newRow("del") << QByteArray("/a\x7f") << QByteArray();
+}
+
+void ContentServerTest::sanitizeUrlPath()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, expected);
+    const auto result = pib::sanitize_url_path(std::string_view(path.constData(), size_t(path.size())));
+    if (expected.isEmpty()) {
+        QVERIFY2(!result, result ? result->c_str() : "");
+    } else {
+        QVERIFY(result);
+        QCOMPARE(QByteArray::fromStdString(*result), expected);
+    }
+}
+
+void ContentServerTest::parseRange_data()
+{
+    using Kind = pib::RangeRequest::Kind;
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<quint64>("size");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint64>("offset");
+    QTest::addColumn<quint64>("length");
+
+    auto row = [](const char* name, const char* header, quint64 size, Kind kind, quint64 offset = 0,
+                  quint64 length = 0) {
+        QTest::newRow(name) << QByteArray(header) << size << int(kind) << offset << length;
+    };
+    row("first-last", "bytes=0-99", 1000, Kind::Partial, 0, 100);
+    row("single byte", "bytes=999-999", 1000, Kind::Partial, 999, 1);
+    row("open-ended", "bytes=900-", 1000, Kind::Partial, 900, 100);
+    row("suffix", "bytes=-100", 1000, Kind::Partial, 900, 100);
+    row("suffix longer than file", "bytes=-5000", 1000, Kind::Partial, 0, 1000);
+    row("last clamped", "bytes=10-5000", 1000, Kind::Partial, 10, 990);
+    row("largest last", "bytes=0-18446744073709551615", 1000, Kind::Partial, 0, 1000);
+    row("unit case", "Bytes=0-1", 1000, Kind::Partial, 0, 2);
+    row("spaces", "  bytes= 1 - 2 ", 1000, Kind::Partial, 1, 2);
+    row("first at end", "bytes=1000-", 1000, Kind::Unsatisfiable);
+    row("first beyond end", "bytes=2000-3000", 1000, Kind::Unsatisfiable);
+    row("zero suffix", "bytes=-0", 1000, Kind::Unsatisfiable);
+    row("empty file", "bytes=0-", 0, Kind::Unsatisfiable);
+    row("last before first", "bytes=5-3", 1000, Kind::Whole);
+    row("several ranges", "bytes=0-1,5-6", 1000, Kind::Whole);
+    row("other unit", "items=0-1", 1000, Kind::Whole);
+    row("no dash", "bytes=5", 1000, Kind::Whole);
+    row("only dash", "bytes=-", 1000, Kind::Whole);
+    row("letters", "bytes=a-b", 1000, Kind::Whole);
+    row("sign", "bytes=+1-2", 1000, Kind::Whole);
+    row("negative", "bytes=1--2", 1000, Kind::Whole);
+    row("overflow", "bytes=18446744073709551616-", 1000, Kind::Whole);
+}
+
+void ContentServerTest::parseRange()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(quint64, size);
+    QFETCH(int, kind);
+    QFETCH(quint64, offset);
+    QFETCH(quint64, length);
+    const pib::RangeRequest range = pib::parse_range(header.toStdString(), size);
+    QCOMPARE(int(range.kind), kind);
+    if (range.kind == pib::RangeRequest::Kind::Partial) {
+        QCOMPARE(quint64(range.offset), offset);
+        QCOMPARE(quint64(range.length), length);
+    }
+}
+
+void ContentServerTest::rootAnswers()
+{
+    const Reply get = http(server_->port_, "GET", "/");
+    QCOMPARE(get.status, 200);
+    QVERIFY(get.header("content-type").startsWith("text/plain"));
+    QCOMPARE(get.body, QByteArray("pib content server\n"));
+
+    const Reply head = http(server_->port_, "HEAD", "/");
+    QCOMPARE(head.status, 200);
+    QVERIFY(head.body.isEmpty());
+}
+
+void ContentServerTest::contentTypes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::newRow("xml") << "/xml/catalogue.xml" << QByteArray("application/xml; charset=utf-8");
+    QTest::newRow("symlink inside, typed by its own name") << "/xml/inside.xml"
+                                                           << QByteArray("application/xml; charset=utf-8");
+    QTest::newRow("mp4") << "/video/clip.mp4" << QByteArray("video/mp4");
+    QTest::newRow("m3u8") << "/video/hls/index.m3u8" << QByteArray("application/vnd.apple.mpegurl");
+    QTest::newRow("ts") << "/video/hls/seg0.ts" << QByteArray("video/mp2t");
+    QTest::newRow("m4s") << "/video/dash/chunk1.m4s" << QByteArray("video/iso.segment");
+    QTest::newRow("jpg") << "/img/a.jpg" << QByteArray("image/jpeg");
+    QTest::newRow("upper-case JPG") << "/img/UPPER.JPG" << QByteArray("image/jpeg");
+    QTest::newRow("png") << "/img/b.png" << QByteArray("image/png");
+    QTest::newRow("svg") << "/img/c.svg" << QByteArray("image/svg+xml");
+    QTest::newRow("gif") << "/img/d.gif" << QByteArray("image/gif");
+    QTest::newRow("webp") << "/img/e.webp" << QByteArray("image/webp");
+    QTest::newRow("wav") << "/audio/a.wav" << QByteArray("audio/wav");
+    QTest::newRow("mp3") << "/audio/a.mp3" << QByteArray("audio/mpeg");
+    QTest::newRow("ogg") << "/audio/a.ogg" << QByteArray("audio/ogg");
+    QTest::newRow("json") << "/web/a.json" << QByteArray("application/json");
+    QTest::newRow("html") << "/web/a.html" << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("txt") << "/web/a.txt" << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("css") << "/web/a.css" << QByteArray("text/css; charset=utf-8");
+    QTest::newRow("js") << "/web/a.js" << QByteArray("text/javascript; charset=utf-8");
+    QTest::newRow("unknown") << "/web/data.bin" << QByteArray("application/octet-stream");
+    QTest::newRow("empty file") << "/web/empty.txt" << QByteArray("text/plain; charset=utf-8");
+}
+
+void ContentServerTest::contentTypes()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, type);
+    const QByteArray expected = path == "/xml/inside.xml" ? files_.value("/xml/catalogue.xml") : files_.value(path);
+
+    const Reply reply = http(server_->port_, "GET", path.toUtf8());
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("content-type"), type);
+    QCOMPARE(reply.header("accept-ranges"), QByteArray("bytes"));
+    QCOMPARE(reply.header("content-length"), QByteArray::number(expected.size()));
+    QCOMPARE(reply.body, expected);
+}
+
+void ContentServerTest::headSendsHeadersOnly()
+{
+    const Reply reply = http(server_->port_, "HEAD", "/video/clip.mp4");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("content-type"), QByteArray("video/mp4"));
+    QCOMPARE(reply.header("content-length"), QByteArray("5000"));
+    QCOMPARE(reply.header("accept-ranges"), QByteArray("bytes"));
+    QVERIFY(reply.body.isEmpty());
+}
+
+void ContentServerTest::ranges_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange"); // empty: none expected
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("length");
+
+    const QByteArray get = "GET";
+    const QString mp4 = "/video/clip.mp4";
+    QTest::newRow("first-last") << get << mp4 << QByteArray("bytes=0-99") << 206 << QByteArray("bytes 0-99/5000") << 0
+                                << 100;
+    QTest::newRow("middle") << get << mp4 << QByteArray("bytes=1234-2233") << 206
+                            << QByteArray("bytes 1234-2233/5000") << 1234 << 1000;
+    QTest::newRow("open-ended") << get << mp4 << QByteArray("bytes=4900-") << 206
+                                << QByteArray("bytes 4900-4999/5000") << 4900 << 100;
+    QTest::newRow("suffix") << get << mp4 << QByteArray("bytes=-100") << 206 << QByteArray("bytes 4900-4999/5000")
+                            << 4900 << 100;
+    QTest::newRow("last beyond end") << get << mp4 << QByteArray("bytes=100-99999") << 206
+                                     << QByteArray("bytes 100-4999/5000") << 100 << 4900;
+    QTest::newRow("suffix beyond start") << get << mp4 << QByteArray("bytes=-99999") << 206
+                                         << QByteArray("bytes 0-4999/5000") << 0 << 5000;
+    QTest::newRow("last byte") << get << mp4 << QByteArray("bytes=4999-4999") << 206
+                               << QByteArray("bytes 4999-4999/5000") << 4999 << 1;
+    QTest::newRow("start at end") << get << mp4 << QByteArray("bytes=5000-") << 416 << QByteArray("bytes */5000") << 0
+                                  << 0;
+    QTest::newRow("several ranges: whole file") << get << mp4 << QByteArray("bytes=0-1,10-11") << 200 << QByteArray()
+                                                << 0 << 5000;
+    QTest::newRow("xml file") << get << "/xml/catalogue.xml" << QByteArray("bytes=0-4") << 206
+                              << QByteArray("bytes 0-4/" + QByteArray::number(files_.value("/xml/catalogue.xml").size()))
+                              << 0 << 5;
+    QTest::newRow("hls segment") << get << "/video/hls/seg0.ts" << QByteArray("bytes=188-375") << 206
+                                 << QByteArray("bytes 188-375/1880") << 188 << 188;
+    QTest::newRow("HEAD with range") << QByteArray("HEAD") << mp4 << QByteArray("bytes=10-19") << 206
+                                     << QByteArray("bytes 10-19/5000") << 10 << 10;
+}
+
+void ContentServerTest::ranges()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(int, offset);
+    QFETCH(int, length);
+
+    const Reply reply = http(server_->port_, method, path.toUtf8(), {"Range: " + range});
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.header("accept-ranges"), QByteArray("bytes"));
+    QCOMPARE(reply.header_count("content-range"), contentRange.isEmpty() ? 0 : 1);
+    QCOMPARE(reply.header("content-range"), contentRange);
+    QVERIFY(!reply.header("content-type").startsWith("multipart/"));
+    QCOMPARE(reply.header("content-length"), QByteArray::number(length));
+    if (method == "HEAD")
+        QVERIFY(reply.body.isEmpty());
+    else
+        QCOMPARE(reply.body, files_.value(path).mid(offset, length));
+}
+
+void ContentServerTest::notFound_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("missing file") << QByteArray("GET") << QByteArray("/xml/missing.xml");
+    QTest::newRow("missing folder") << QByteArray("GET") << QByteArray("/nothing/here.jpg");
+    QTest::newRow("HEAD of missing file") << QByteArray("HEAD") << QByteArray("/img/missing.png");
+    QTest::newRow("directory") << QByteArray("GET") << QByteArray("/xml");
+    QTest::newRow("directory with slash") << QByteArray("GET") << QByteArray("/video/hls/");
+    QTest::newRow("file as folder") << QByteArray("GET") << QByteArray("/xml/catalogue.xml/x");
+}
+
+void ContentServerTest::notFound()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    const Reply reply = http(server_->port_, method, target);
+    QCOMPARE(reply.status, 404);
+}
+
+void ContentServerTest::hostilePaths_data()
+{
+    QTest::addColumn<QByteArray>("target");
+
+    const QByteArray absolute = QDir(dir_.path()).canonicalPath().toUtf8() + "/secret";
+    QTest::newRow("dot dot") << QByteArray("/../secret");
+    QTest::newRow("dot dot below a folder") << QByteArray("/xml/../../secret");
+    QTest::newRow("encoded dots") << QByteArray("/%2e%2e/secret");
+    QTest::newRow("encoded dots, upper case") << QByteArray("/%2E%2E/secret");
+    QTest::newRow("encoded slash") << QByteArray("/xml/..%2fsecret");
+    QTest::newRow("encoded slash, two up") << QByteArray("/xml/..%2f..%2fsecret");
+    QTest::newRow("all encoded") << QByteArray("/%2e%2e%2fsecret");
+    QTest::newRow("%u escapes") << QByteArray("/%u002e%u002e/secret");
+    QTest::newRow("backslash") << QByteArray("/..\\secret");
+    QTest::newRow("backslashes below a folder") << QByteArray("/xml\\..\\..\\secret");
+    QTest::newRow("encoded backslash") << QByteArray("/..%5csecret");
+    QTest::newRow("encoded backslash, two up") << QByteArray("/xml/..%5C..%5Csecret");
+    QTest::newRow("nul") << QByteArray("/xml/%00");
+    QTest::newRow("nul after a real file") << QByteArray("/xml/catalogue.xml%00.txt");
+    QTest::newRow("double-encoded dots") << QByteArray("/xml/%252e%252e/%252e%252e/secret");
+    QTest::newRow("absolute path") << "/" + absolute;
+    QTest::newRow("encoded absolute path") << "/%2f" + absolute.mid(1);
+    QTest::newRow("absolute-form target") << QByteArray("http://127.0.0.1/../secret");
+    QTest::newRow("symlink to an outside file") << QByteArray("/out.txt");
+    QTest::newRow("symlink to an outside folder") << QByteArray("/linkdir/secret.txt");
+    QTest::newRow("absolute symlink outside") << QByteArray("/img/abs.jpg");
+}
+
+void ContentServerTest::hostilePaths()
+{
+    QFETCH(QByteArray, target);
+    for (const QByteArray& method : {QByteArray("GET"), QByteArray("HEAD")}) {
+        const Reply reply = http(server_->port_, method, target);
+        QVERIFY2(reply.status == 404 || reply.status == 400,
+                 (method + " gave " + QByteArray::number(reply.status)).constData());
+        QVERIFY(!reply.body.contains(secret_marker));
+        QVERIFY(reply.header("content-length").toInt() < secret_marker.size());
+    }
+}
+
+void ContentServerTest::doubleEncodingDecodesOnce()
+{
+    // "%252e%252e" is decoded once, to the literal name "%2e%2e".
+    const Reply reply = http(server_->port_, "GET", "/%252e%252e/secret");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, QByteArray("literal folder inside\n"));
+}
+
+void ContentServerTest::analyticsRecordsHits()
+{
+    const QList<QByteArray> form = {"Content-Type: application/x-www-form-urlencoded"};
+    const QByteArray first = "v=home&tid=PIB-LOCAL-1&t=1700000000000&dp=%2Fcartref&cd=C%C3%A2n+y+Bore";
+    Reply reply = http(server_->port_, "POST", "/analytics/collect", form + QList<QByteArray>{"Content-Length: " + QByteArray::number(first.size())}, first);
+    QCOMPARE(reply.status, 204);
+
+    const QByteArray second = "v=stories&tid=PIB-LOCAL-1&t=1700000000001&odd=%zz%41";
+    reply = http(server_->port_, "POST", "/analytics/collect?extra=q&v=ignored",
+                 form + QList<QByteArray>{"Content-Length: " + QByteArray::number(second.size())}, second);
+    QCOMPARE(reply.status, 204);
+
+    reply = http(server_->port_, "POST", "/analytics/collect", form + QList<QByteArray>{"Content-Length: 0"});
+    QCOMPARE(reply.status, 400);
+
+    reply = http(server_->port_, "GET", "/analytics/views");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray expected = {
+        QJsonObject{{"v", "home"},
+                    {"tid", "PIB-LOCAL-1"},
+                    {"t", "1700000000000"},
+                    {"dp", "/cartref"},
+                    {"cd", QString::fromUtf8("C\xc3\xa2n y Bore")}},
+        QJsonObject{{"v", "stories"}, {"tid", "PIB-LOCAL-1"}, {"t", "1700000000001"}, {"odd", "%zzA"}, {"extra", "q"}},
+    };
+    QCOMPARE(doc.array(), expected);
+}
+
+void ContentServerTest::analyticsBodyLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("64 KB") << 64 * 1024 << false << 204;
+    QTest::newRow("64 KB + 1") << 64 * 1024 + 1 << false << 413;
+    QTest::newRow("1 MB") << 1024 * 1024 << false << 413;
+    QTest::newRow("64 KB chunked") << 64 * 1024 << true << 204;
+    QTest::newRow("64 KB + 1 chunked") << 64 * 1024 + 1 << true << 413;
+}
+
+void ContentServerTest::analyticsBodyLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, chunked);
+    QFETCH(int, status);
+
+    auto count_hits = [this] {
+        const Reply views = http(server_->port_, "GET", "/analytics/views");
+        return QJsonDocument::fromJson(views.body).array().size();
+    };
+    const qsizetype before = count_hits();
+
+    const QByteArray body = "v=" + QByteArray(size - 2, 'a');
+    QList<QByteArray> headers = {"Content-Type: application/x-www-form-urlencoded"};
+    QByteArray payload;
+    if (chunked) {
+        headers << "Transfer-Encoding: chunked";
+        for (qsizetype pos = 0; pos < body.size(); pos += 4000) {
+            const QByteArray piece = body.mid(pos, 4000);
+            payload += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        payload += "0\r\n\r\n";
+    } else {
+        headers << "Content-Length: " + QByteArray::number(body.size());
+        payload = body;
+    }
+    const Reply reply = http(server_->port_, "POST", "/analytics/collect", headers, payload);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(count_hits(), before + (status == 204 ? 1 : 0));
+}
+
+void ContentServerTest::logsOneLinePerRequest()
+{
+    Server server;
+    QVERIFY(server.start_on(content_path()));
+    const int port = server.port_;
+    const QByteArray form = "v=secret-view&tid=PIB-LOCAL-1&t=1";
+
+    QCOMPARE(http(port, "GET", "/img/a.jpg").status, 200);
+    QCOMPARE(http(port, "GET", "/img/a.jpg?size=big").status, 200);
+    QCOMPARE(http(port, "HEAD", "/img/a.jpg").status, 200);
+    QCOMPARE(http(port, "GET", "/video/clip.mp4", {"Range: bytes=100-199"}).status, 206);
+    QCOMPARE(http(port, "GET", "/img/missing.jpg").status, 404);
+    QCOMPARE(http(port, "GET", "/img/a%20b%0aGET%20/img/a.jpg").status, 404);
+    QCOMPARE(http(port, "GET", "/../secret").status, 404);
+    QCOMPARE(http(port, "POST", "/analytics/collect",
+                  {"Content-Type: application/x-www-form-urlencoded",
+                   "Content-Length: " + QByteArray::number(form.size())},
+                  form)
+                 .status,
+             204);
+
+    const QStringList expected = {
+        "GET /img/a.jpg 200 300",
+        "GET /img/a.jpg 200 300",
+        "HEAD /img/a.jpg 200 0",
+        "GET /video/clip.mp4 206 100",
+        "GET /img/missing.jpg 404 0",
+        "GET /img/a%20b%0AGET%20/img/a.jpg 404 0",
+        "GET /../secret 404 0",
+        "POST /analytics/collect 204 0",
+    };
+    // Each line is written before the server closes the connection.
+    QVERIFY(server.wait_for_lines(1 + expected.size()));
+    QCOMPARE(server.lines().mid(1), expected);
+    QCOMPARE(server.lines().filter("GET /img/a.jpg ").size(), 2);
+}
+
+void ContentServerTest::portTakenExits2()
+{
+    Server second;
+    second.process_.start(PIB_SERVER_BIN, {"--port", QString::number(server_->port_), "--content", content_path()});
+    QVERIFY(second.finish());
+    QCOMPARE(second.process_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process_.exitCode(), 2);
+    const QString error = QString::fromUtf8(second.process_.readAllStandardError());
+    QVERIFY2(error.contains("already in use") && error.contains(QString::number(server_->port_)), qPrintable(error));
+    QVERIFY(second.lines().isEmpty());
+    QCOMPARE(http(server_->port_, "GET", "/").status, 200); // the first one still serves
+}
+
+void ContentServerTest::refusesToStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString content = content_path();
+    const QString missing = dir_.filePath("no-such-folder");
+    const QString file = dir_.filePath("secret");
+    QTest::newRow("missing folder") << QStringList{"--port", "0", "--content", missing} << 1 << missing;
+    QTest::newRow("file, not folder") << QStringList{"--port", "0", "--content", file} << 1 << "not a directory";
+    QTest::newRow("unknown option") << QStringList{"--content", content, "--verbose"} << 1 << "usage:";
+    QTest::newRow("port not a number") << QStringList{"--port", "http", "--content", content} << 1 << "usage:";
+    QTest::newRow("port too large") << QStringList{"--port", "65536", "--content", content} << 1 << "usage:";
+    QTest::newRow("negative port") << QStringList{"--port=-1", "--content", content} << 1 << "usage:";
+    QTest::newRow("missing value") << QStringList{"--content", content, "--port"} << 1 << "usage:";
+    QTest::newRow("host name") << QStringList{"--port", "0", "--host", "example", "--content", content} << 1
+                               << "usage:";
+}
+
+void ContentServerTest::refusesToStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    Server server;
+    server.process_.start(PIB_SERVER_BIN, arguments);
+    QVERIFY(server.finish());
+    QCOMPARE(server.process_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process_.exitCode(), exitCode);
+    const QString error = QString::fromUtf8(server.process_.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY(server.lines().isEmpty());
+}
+
+void ContentServerTest::helpExits0()
+{
+    Server server;
+    server.process_.start(PIB_SERVER_BIN, {"--help"});
+    QVERIFY(server.finish());
+    QCOMPARE(server.process_.exitCode(), 0);
+    const QString out = server.lines().join('\n');
+    QVERIFY(out.startsWith("usage:"));
+    for (const char* option : {"--port", "--content", "--host"})
+        QVERIFY2(out.contains(option), option);
+}
+
+void ContentServerTest::stopsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("afterRequest");
+
+    QTest::newRow("SIGTERM at once") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT at once") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM after a request") << int(SIGTERM) << true;
+}
+
+void ContentServerTest::stopsOnSignal()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, afterRequest);
+
+    Server server;
+    QVERIFY(server.start_on(content_path()));
+    if (afterRequest)
+        QCOMPARE(http(server.port_, "GET", "/video/clip.mp4").status, 200);
+    QCOMPARE(::kill(pid_t(server.process_.processId()), signal), 0);
+    QVERIFY(server.finish());
+    QCOMPARE(server.process_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process_.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(ContentServerTest)
+#include "test_content_server.moc"
