@@ -10,7 +10,7 @@
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
 #include "screens/standin/stand_in_screen.h"
-#include "shell/local_startup.h"
+#include "shell/startup_sequence.h"
 #include "shell/main_shell.h"
 
 #include <QDir>
@@ -81,6 +81,8 @@ int main(int argc, char* argv[])
         });
     }
 
-    shell.init(local_startup(files));
+    StartupSequence startup({shell, global, clock, stage, files, http, config.content_url});
+    shell.set_startup_teardown([&] { startup.teardown(); });
+    shell.init([&](Main&) { startup.start(); });
     return app.exec();
 }

@@ -31,6 +31,24 @@ Window {
             objectName: "screen_loader"
             anchors.fill: parent
         }
+
+        // The start-up's boxes, above everything while attached.
+        Loader {
+            objectName: "update_box"
+            anchors.fill: parent
+            z: 10
+            active: shell.update_msg !== null
+            source: "qrc:/pib/controls/UpdateMessageBoxView.qml"
+            onLoaded: item.box = Qt.binding(() => shell.update_msg)
+        }
+        Loader {
+            objectName: "language_box"
+            anchors.fill: parent
+            z: 11
+            active: shell.lang_msg !== null
+            source: "qrc:/pib/controls/LanguageBoxView.qml"
+            onLoaded: item.box = Qt.binding(() => shell.lang_msg)
+        }
     }
 
     Connections {

@@ -159,3 +159,19 @@ void Main::clean_up()
     services_.lifecycle.set_key_handler({});
     services_.lifecycle.exit();
 }
+
+void Main::set_lang_msg(QObject* box)
+{
+    if (lang_msg_ == box)
+        return;
+    lang_msg_ = box;
+    emit boxes_changed();
+}
+
+void Main::set_update_msg(QObject* box)
+{
+    if (update_msg_ == box)
+        return;
+    update_msg_ = box;
+    emit boxes_changed();
+}

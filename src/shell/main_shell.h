@@ -25,6 +25,9 @@ class Main : public QObject {
     Q_PROPERTY(QString current_slug READ current_slug NOTIFY screen_changed)
     Q_PROPERTY(bool background_visible READ background_visible NOTIFY screen_changed)
     Q_PROPERTY(int background_frame READ background_frame NOTIFY background_frame_changed)
+    // The start-up's boxes while they are attached above the background.
+    Q_PROPERTY(QObject* lang_msg READ lang_msg NOTIFY boxes_changed)
+    Q_PROPERTY(QObject* update_msg READ update_msg NOTIFY boxes_changed)
 public:
     struct Services {
         GlobalObject& global;
@@ -70,9 +73,15 @@ public:
     int background_frame() const { return background_frame_; }
     bool cleaned_up() const { return cleaned_up_; }
 
+    QObject* lang_msg() const { return lang_msg_; }
+    QObject* update_msg() const { return update_msg_; }
+    void set_lang_msg(QObject* box);
+    void set_update_msg(QObject* box);
+
 signals:
     void screen_changed();
     void background_frame_changed();
+    void boxes_changed();
 
 private:
     void send_view(const QString& view);
@@ -90,5 +99,7 @@ private:
     int background_frame_ = 1;
     bool cleaned_up_ = false;
     std::function<void()> startup_teardown_;
+    QPointer<QObject> lang_msg_;
+    QPointer<QObject> update_msg_;
     QList<QMetaObject::Connection> lifecycle_connections_;
 };

@@ -28,18 +28,25 @@ private slots:
     {
         QTemporaryDir storage;
         const QString png = storage.filePath("shot.png");
+        const QStringList offline{"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/",
+                                  "--analytics-url", ""};
         QString err;
-        const int code = run_app({"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/",
-                                  "--analytics-url", "", "--quit-after", "300", "--screenshot", png},
-                                 &err);
-        QCOMPARE(code, 0);
+        // First start: the language box waits for a choice.
+        QCOMPARE(run_app(offline + QStringList{"--quit-after", "300", "--screenshot", png}, &err), 0);
         QVERIFY2(err.contains("[Main clean_up]"), qPrintable(err));
-        QVERIFY(err.contains("current_screen: screen_intro"));
+        QVERIFY(!err.contains("current_screen:"));
         const QImage shot(png);
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), QSize(640, 960));
-        // First start wrote the settings store.
-        QCOMPARE(KeyValueStore(storage.path(), "pibapp_settings").value("first_load"), QString("0"));
+        KeyValueStore settings(storage.path(), "pibapp_settings");
+        QCOMPARE(settings.value("first_load"), QString("0"));
+        QVERIFY(settings.contains("language"));
+
+        // With a stored choice, offline: home once the monitor reports the server unreachable.
+        settings.set("language", "en");
+        QVERIFY(settings.flush());
+        QCOMPARE(run_app(offline + QStringList{"--quit-after", "4000"}, &err), 0);
+        QVERIFY2(err.contains("current_screen: screen_intro"), qPrintable(err));
     }
 
     void help_and_bad_options()

@@ -71,6 +71,14 @@ private slots:
         QCOMPARE(Catalogue::serialise(again), stored);
     }
 
+    void text_of_spaces_only_survives_storing()
+    {
+        const QDomDocument doc = Catalogue::parse("<language><password_default><![CDATA[ ]]></password_default></language>");
+        QCOMPARE(Catalogue::text(doc, "password_default"), QString(" "));
+        const QDomDocument again = Catalogue::parse(Catalogue::serialise(doc));
+        QCOMPARE(Catalogue::text(again, "password_default"), QString(" "));
+    }
+
     void names_data()
     {
         QTest::addColumn<QString>("name");

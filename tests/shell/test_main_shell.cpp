@@ -2,6 +2,7 @@
 #include "platform/analytics.h"
 #include "platform/lifecycle.h"
 #include "shell/main_shell.h"
+#include "support/journal_screen.h"
 #include "support/scripted_monitor.h"
 #include "support/test_server.h"
 
@@ -9,24 +10,6 @@
 #include <QtTest>
 
 using namespace ScreenConstants;
-
-// Writes every call the shell makes into a shared journal: "screen_intro.init" etc.
-class JournalScreen : public Screen {
-public:
-    JournalScreen(const QString& slug, QStringList& journal) : Screen(slug), journal_(journal) {}
-    void setup_text(const QDomDocument& texts, const QString& language) override
-    {
-        journal_ << slug() + ".setup_text:" + language + ":" +
-                        texts.documentElement().firstChildElement("hello").text();
-    }
-    void init() override { journal_ << slug() + ".init"; }
-    void clean_up() override { journal_ << slug() + ".clean_up"; }
-    void back_clicked() override { journal_ << slug() + ".back_clicked"; }
-    QUrl view() const override { return QUrl("qrc:/none.qml"); }
-
-private:
-    QStringList& journal_;
-};
 
 static QDomDocument texts(const QString& hello, int season)
 {
@@ -41,11 +24,7 @@ struct Fixture {
     explicit Fixture(const QString& manufacturer, bool load_texts = true)
         : global(monitors.factory()),
           shell(Main::Services{global, lifecycle, &analytics, "PIB-TEST",
-                               [this](const QString& name) -> std::unique_ptr<Screen> {
-                                   if (!is_screen(name))
-                                       return nullptr;
-                                   return std::make_unique<JournalScreen>(name, journal);
-                               },
+                               JournalScreen::factory(journal),
                                GlobalObject::Setup{dir.path(), manufacturer, QUrl("http://127.0.0.1:1/"),
                                                    QUrl("http://127.0.0.1:1/")}})
     {

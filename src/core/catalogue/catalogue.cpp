@@ -118,7 +118,12 @@ void write_node(QXmlStreamWriter& w, const QDomNode& node)
             write_node(w, c);
         w.writeEndElement();
     } else if (node.isText() || node.isCDATASection()) {
-        w.writeCharacters(node.nodeValue());
+        // A text of spaces only would be dropped when read back; CDATA keeps it.
+        const QString value = node.nodeValue();
+        if (!value.isEmpty() && value.trimmed().isEmpty())
+            w.writeCDATA(value);
+        else
+            w.writeCharacters(value);
     } else if (node.isEntityReference()) {
         for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
             write_node(w, c);

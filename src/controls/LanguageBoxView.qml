@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Shapes
+
+// A LanguageBox: a talking bubble over the two language buttons. The owner removes the view
+// when the box reports detached().
+// Place it over the stage: LanguageBoxView { box: language_box } (it fills its parent).
+ModalPanel {
+    id: root
+    property var box
+    shown: box ? box.shown : false
+    panelWidth: Math.min(width - 64, 500)
+
+    Item {
+        width: parent.width
+        height: 130
+
+        Rectangle {
+            id: bubble
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 200
+            height: 104
+            radius: 52
+            color: "#8e6ee0"
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 18
+                Repeater {
+                    model: 3
+                    Rectangle {
+                        width: 28
+                        height: 28
+                        radius: 14
+                        color: "#fffdf5"
+                    }
+                }
+            }
+        }
+        Shape {
+            x: bubble.x + bubble.width * 0.28
+            y: bubble.y + bubble.height - 8
+            width: 40
+            height: 34
+            ShapePath {
+                fillColor: "#8e6ee0"
+                strokeColor: "transparent"
+                startX: 0
+                startY: 0
+                PathLine { x: 36; y: 0 }
+                PathLine { x: 4; y: 32 }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+    }
+    BasicButtonView {
+        objectName: "cy_btn"
+        width: parent.width
+        height: 110
+        fontPixelSize: 44
+        button: root.box ? root.box.cy_btn : null
+    }
+    BasicButtonView {
+        objectName: "en_btn"
+        width: parent.width
+        height: 110
+        fontPixelSize: 44
+        button: root.box ? root.box.en_btn : null
+    }
+}

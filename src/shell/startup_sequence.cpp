@@ -1,0 +1,210 @@
+#include "shell/startup_sequence.h"
+
+#include "controls/language_box.h"
+#include "controls/update_message_box.h"
+#include "core/catalogue/catalogue.h"
+#include "core/diagnostics.h"
+#include "core/global_object.h"
+#include "core/screen_constants.h"
+#include "platform/clock.h"
+#include "platform/stage.h"
+#include "shell/main_shell.h"
+
+StartupSequence::StartupSequence(Services services, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      xml_updater_({services.files, *services.global.connection(), services.http, services.kelpo_link,
+                    services.max_catalogue_bytes}),
+      init_timer_(services.clock.now_ms())
+{
+}
+
+StartupSequence::~StartupSequence()
+{
+    teardown();
+}
+
+QString StartupSequence::address(const QString& relative) const
+{
+    return services_.kelpo_link.toString() + relative;
+}
+
+qint64 StartupSequence::elapsed() const
+{
+    return services_.clock.now_ms() - init_timer_;
+}
+
+QString StartupSequence::progress_key(const QString& catalogue)
+{
+    if (catalogue == u"language_en" || catalogue == u"language_cy")
+        return QStringLiteral("update_lang");
+    if (catalogue == u"en-vod" || catalogue == u"cy-vod")
+        return QStringLiteral("update_video");
+    if (catalogue == u"story_en" || catalogue == u"story_cy")
+        return QStringLiteral("update_story");
+    if (catalogue == u"game_en" || catalogue == u"game_cy")
+        return QStringLiteral("update_games");
+    if (catalogue == u"promo_en" || catalogue == u"promo_cy")
+        return QStringLiteral("update_promos");
+    return {};
+}
+
+void StartupSequence::start()
+{
+    language_check();
+}
+
+void StartupSequence::language_check()
+{
+    KeyValueStore* store = services_.global.saved_data();
+    if (store && store->value(QStringLiteral("language")).isEmpty()) {
+        auto* box = new LanguageBox(services_.global, this);
+        lang_msg_ = box;
+        waiting_ << connect(box, &LanguageBox::complete, this, [this] {
+            for (const auto& c : waiting_)
+                disconnect(c);
+            waiting_.clear();
+            read_texts();
+        });
+        connect(box, &LanguageBox::detached, this, [this, box] {
+            services_.shell.set_lang_msg(nullptr);
+            box->deleteLater();
+        });
+        box->show_message();
+        services_.shell.set_lang_msg(box);
+        return;
+    }
+    read_texts();
+}
+
+void StartupSequence::read_texts()
+{
+    services_.shell.set_language_texts(xml_updater_.quickLoadXML(address(QStringLiteral("xml/language_en.xml"))),
+                                       xml_updater_.quickLoadXML(address(QStringLiteral("xml/language_cy.xml"))));
+    services_.shell.update_lang();
+
+    services_.stage.set_keep_awake(true);
+    auto* box = new UpdateMessageBox(services_.clock, this);
+    update_msg_ = box;
+    const QDomDocument& texts = services_.shell.current_xml();
+    box->show_message(Catalogue::text(texts, QStringLiteral("update_title")),
+                      Catalogue::text(texts, QStringLiteral("update_msg")));
+    services_.shell.set_update_msg(box);
+    wait_for_connection();
+}
+
+void StartupSequence::wait_for_connection()
+{
+    CheckConnection* connection = services_.global.connection();
+    if (connection->ready()) {
+        connection_known();
+        return;
+    }
+    connection_timer_ = services_.clock.call_later(CONNECTION_WAIT_MS, [this] { connection_known(); });
+    waiting_ << connect(connection, &CheckConnection::found_connection, this, &StartupSequence::connection_known);
+    waiting_ << connect(connection, &CheckConnection::lost_connection, this, &StartupSequence::connection_known);
+}
+
+void StartupSequence::connection_known()
+{
+    connection_timer_.cancel();
+    for (const auto& c : waiting_)
+        disconnect(c);
+    waiting_.clear();
+    if (!services_.global.connection()->available()) {
+        trace(QStringLiteral("start-up: offline, local catalogues"));
+        finish();
+        return;
+    }
+    load_versions();
+}
+
+void StartupSequence::load_versions()
+{
+    waiting_ << connect(&xml_updater_, &CheckXMLUpdate::xml_ready, this, &StartupSequence::versions_loaded);
+    xml_updater_.loadLatestXML(address(QStringLiteral("xml/versions.xml")));
+}
+
+void StartupSequence::versions_loaded()
+{
+    for (const auto& c : waiting_)
+        disconnect(c);
+    waiting_.clear();
+    const QDomDocument versions = xml_updater_.latest_xml;
+    for (const QDomElement& row : Catalogue::rows(versions, QStringLiteral("version"))) {
+        const QString name = Catalogue::attribute(row, QStringLiteral("xml"));
+        if (!Catalogue::is_plain_name(name)) {
+            trace(QStringLiteral("update_list: skipped a row with catalogue name \"%1\"").arg(name));
+            continue;
+        }
+        const QDomDocument local = xml_updater_.quickLoadXML(address(QStringLiteral("xml/%1.xml").arg(name)));
+        if (Catalogue::to_int(Catalogue::attribute(row, QStringLiteral("timestamp"))) > Catalogue::timestamp(local))
+            update_list_ << name;
+    }
+    trace(QStringLiteral("update_list: ") + update_list_.join(u','));
+    update_step();
+}
+
+void StartupSequence::update_step()
+{
+    if (update_list_.isEmpty()) {
+        finish();
+        return;
+    }
+    const QString name = update_list_.takeLast();
+    const QString key = progress_key(name);
+    if (!key.isEmpty() && update_msg_)
+        update_msg_->show_update(Catalogue::text(services_.shell.current_xml(), key));
+    trace(QStringLiteral("update: %1 at %2 ms").arg(name).arg(elapsed()));
+    waiting_ << connect(&xml_updater_, &CheckXMLUpdate::xml_ready, this, [this, name] {
+        for (const auto& c : waiting_)
+            disconnect(c);
+        waiting_.clear();
+        trace(QStringLiteral("updated: %1 at %2 ms").arg(name).arg(elapsed()));
+        update_tween_ = services_.clock.call_later(UPDATE_PAUSE_MS, [this] { update_step(); });
+    });
+    xml_updater_.loadLatestXML(address(QStringLiteral("xml/%1.xml").arg(name)));
+}
+
+void StartupSequence::close_update_box()
+{
+    if (!update_msg_)
+        return;
+    update_msg_->hide_message();
+    services_.shell.set_update_msg(nullptr);
+    update_msg_->deleteLater();
+    update_msg_.clear();
+}
+
+void StartupSequence::finish()
+{
+    finished_ = true;
+    close_update_box();
+    services_.shell.change_screen(ScreenConstants::SCREEN_INTRO);
+    services_.stage.set_keep_awake(false);
+}
+
+void StartupSequence::teardown()
+{
+    for (const auto& c : waiting_)
+        disconnect(c);
+    waiting_.clear();
+    connection_timer_.cancel();
+    update_tween_.cancel();
+    if (lang_msg_) {
+        lang_msg_->disconnect(this);
+        lang_msg_->cleanup();
+        services_.shell.set_lang_msg(nullptr);
+        lang_msg_->deleteLater();
+        lang_msg_.clear();
+    }
+    if (update_msg_) {
+        update_msg_->cleanup();
+        services_.shell.set_update_msg(nullptr);
+        update_msg_->deleteLater();
+        update_msg_.clear();
+    }
+    if (!finished_)
+        services_.stage.set_keep_awake(false);
+    xml_updater_.disconnect(this);
+}

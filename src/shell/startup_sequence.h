@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/catalogue/check_xml_update.h"
+#include "platform/handle.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class Clock;
+class GlobalObject;
+class LanguageBox;
+class Main;
+class Stage;
+class UpdateMessageBox;
+
+// Runs once between the shell's entry and the home screen: the language box on the first
+// start, the local language texts, the wait for the connectivity monitor (at most 10 s), and,
+// online, every catalogue the version list marks newer, fetched one by one.
+class StartupSequence : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int CONNECTION_WAIT_MS = 10000;
+    static constexpr int UPDATE_PAUSE_MS = 100;
+
+    struct Services {
+        Main& shell;
+        GlobalObject& global;
+        Clock& clock;
+        Stage& stage;
+        const Files& files;
+        Http& http;
+        QUrl kelpo_link;
+        qint64 max_catalogue_bytes = CheckXMLUpdate::DEFAULT_MAX_BYTES;
+    };
+    explicit StartupSequence(Services services, QObject* parent = nullptr);
+    ~StartupSequence() override;
+
+    void start();
+    // Releases listeners, timers and boxes (the shell's exit teardown calls it).
+    void teardown();
+
+    // The key of the progress text shown while a catalogue is fetched; "" keeps the line.
+    static QString progress_key(const QString& catalogue);
+
+    const QStringList& update_list() const { return update_list_; }
+    bool finished() const { return finished_; }
+
+private:
+    QString address(const QString& relative) const;
+    void language_check();
+    void read_texts();
+    void wait_for_connection();
+    void connection_known();
+    void load_versions();
+    void versions_loaded();
+    void update_step();
+    void finish();
+    void close_update_box();
+    qint64 elapsed() const;
+
+    Services services_;
+    CheckXMLUpdate xml_updater_;
+    QPointer<LanguageBox> lang_msg_;
+    QPointer<UpdateMessageBox> update_msg_;
+    QStringList update_list_;
+    Handle connection_timer_;
+    Handle update_tween_;
+    QList<QMetaObject::Connection> waiting_;
+    qint64 init_timer_ = 0;
+    bool finished_ = false;
+};
