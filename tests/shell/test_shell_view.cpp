@@ -86,6 +86,35 @@ private slots:
         shell.clean_up();
         QCOMPARE(lifecycle.exit_calls, 1);
     }
+
+    // Qt's key events through the real lifecycle: Escape walks back, then closes on home.
+    void escape_walks_back_on_android()
+    {
+        QTemporaryDir dir;
+        ScriptedMonitors monitors;
+        GlobalObject global(monitors.factory());
+        QtLifecycle lifecycle;
+        Stage stage;
+        Main shell(Main::Services{global, lifecycle, nullptr, "", stand_in_screens(),
+                                  GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}});
+        QQmlApplicationEngine engine;
+        engine.rootContext()->setContextProperty("shell", &shell);
+        engine.rootContext()->setContextProperty("stage", &stage);
+        engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        shell.init([](Main& m) { m.change_screen(SCREEN_SELECTION_GAME); });
+        tap(window, "way_" + SCREEN_GAME);
+        QCOMPARE(shell.current_slug(), SCREEN_GAME);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(shell.current_slug(), SCREEN_SELECTION_GAME);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(shell.current_slug(), SCREEN_INTRO);
+        QVERIFY(!shell.cleaned_up());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(shell.cleaned_up());
+    }
 };
 
 QTEST_MAIN(TestShellView)
