@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
         });
     }
 
-    StartupSequence startup({shell, global, clock, stage, files, http, config.content_url});
+    StartupSequence startup({shell, global, clock, stage, files, http, config.content_url, config.catalogue_limit});
     shell.set_startup_teardown([&] { startup.teardown(); });
     shell.init([&](Main&) { startup.start(); });
     return app.exec();

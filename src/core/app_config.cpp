@@ -18,6 +18,7 @@ const Option OPTIONS[] = {
     {"analytics-url", "url", "Analytics endpoint; empty for none."},
     {"tracking-id", "id", "Analytics tracking id."},
     {"timeout-ms", "ms", "Transfer timeout of every request, in milliseconds."},
+    {"catalogue-limit", "bytes", "Largest catalogue reply taken from the server."},
     {"storage-dir", "dir", "Private storage directory (stores, downloaded catalogues and pictures)."},
     {"bundle-dir", "dir", "Folder of the shipped content (xml/, img/, video/, ...)."},
     {"manufacturer", "text", "Device manufacturer string; one containing \"android\" behaves as Android."},
@@ -78,6 +79,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->tracking_id = value;
     else if (name == u"timeout-ms")
         return set_int(&c->timeout_ms, value, name, error, 1);
+    else if (name == u"catalogue-limit")
+        return set_int(&c->catalogue_limit, value, name, error, 1);
     else if (name == u"storage-dir")
         c->storage_dir = value;
     else if (name == u"bundle-dir")

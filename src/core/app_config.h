@@ -15,6 +15,7 @@ struct AppConfig {
     QUrl analytics_url;   // empty: analytics not supported
     QString tracking_id;
     int timeout_ms = 20000;
+    int catalogue_limit = 4 * 1024 * 1024; // bytes; a bigger catalogue reply is a failed fetch
     QString storage_dir;  // empty: Qt's app-data location
     QString bundle_dir;   // empty: found beside the binary or in the source tree
     QString manufacturer; // empty: what the operating system reports

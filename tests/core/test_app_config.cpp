@@ -25,6 +25,7 @@ private slots:
                                           << "tracking" << "T-1";
         QTest::newRow("empty analytics: none") << QStringList{"--analytics-url", ""} << QStringList{} << "analytics" << "";
         QTest::newRow("timeout") << QStringList{"--timeout-ms", "1500"} << QStringList{} << "timeout" << "1500";
+        QTest::newRow("catalogue limit") << QStringList{"--catalogue-limit", "1000"} << QStringList{} << "limit" << "1000";
         QTest::newRow("quit after") << QStringList{"--quit-after", "0"} << QStringList{} << "quit" << "0";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
                                             << QStringList{} << "manufacturer" << "Android";
@@ -45,6 +46,7 @@ private slots:
             {"content", c.content_url.toString()}, {"probe", c.probe_url.toString()},
             {"tracking", c.tracking_id},           {"analytics", c.analytics_url.toString()},
             {"timeout", QString::number(c.timeout_ms)}, {"quit", QString::number(c.quit_after_ms)},
+            {"limit", QString::number(c.catalogue_limit)},
             {"manufacturer", c.manufacturer}};
         QCOMPARE(fields.value(field), expected);
     }
