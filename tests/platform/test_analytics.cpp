@@ -1,0 +1,61 @@
+#include "platform/analytics.h"
+#include "platform/http.h"
+#include "platform/manual_clock.h"
+#include "support/test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestAnalytics : public QObject {
+    Q_OBJECT
+
+    static QJsonArray views(Http& http, TestServer& server)
+    {
+        QJsonArray out;
+        bool done = false;
+        Handle h = http.get(server.url("analytics/views"), [&](const HttpResult& r) {
+            out = QJsonDocument::fromJson(r.body).array();
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            qWarning("no reply from the server");
+        return out;
+    }
+
+private slots:
+    void views_reach_the_server_with_only_name_id_and_time()
+    {
+        QTemporaryDir content;
+        TestServer server(content.path());
+        QVERIFY(server.start());
+        Http http(5000);
+        ManualClock clock;
+        clock.advance(1234);
+        HttpAnalytics analytics(http, clock, server.url("analytics/collect"));
+        QVERIFY(analytics.supported());
+        analytics.send_view("PIB-T", "pib_app_started");
+        analytics.send_view("PIB-T", "lang_en");
+        QJsonArray hits;
+        QTRY_VERIFY_WITH_TIMEOUT((hits = views(http, server)).size() == 2, 10000);
+        const QJsonObject first = hits[0].toObject();
+        QCOMPARE(first.keys(), (QStringList{"t", "tid", "v"}));
+        QCOMPARE(first["v"].toString(), QString("pib_app_started"));
+        QCOMPARE(first["tid"].toString(), QString("PIB-T"));
+        QCOMPARE(first["t"].toString(), QString("1234"));
+        QCOMPARE(hits[1].toObject()["v"].toString(), QString("lang_en"));
+    }
+
+    void no_endpoint_is_not_supported()
+    {
+        Http http(5000);
+        ManualClock clock;
+        QVERIFY(!HttpAnalytics(http, clock, QUrl()).supported());
+        QVERIFY(!HttpAnalytics(http, clock, QUrl("file:///tmp/x")).supported());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnalytics)
+#include "test_analytics.moc"
