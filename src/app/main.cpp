@@ -11,6 +11,7 @@
 #include "platform/url_monitor.h"
 #include "screens/standin/stand_in_screen.h"
 #include "shell/startup_sequence.h"
+#include "shell/tour.h"
 #include "shell/main_shell.h"
 
 #include <QDir>
@@ -81,8 +82,19 @@ int main(int argc, char* argv[])
         });
     }
 
+    bool tour_ok = true;
+    std::unique_ptr<Tour> tour;
+    if (!config.tour.isEmpty()) {
+        Tour::prepare_storage(storage_dir);
+        tour = std::make_unique<Tour>(Tour::Services{shell, global, clock, [window] { return window->grabWindow(); },
+                                                     config.tour, config.tour_settle_ms});
+        QObject::connect(tour.get(), &Tour::finished, [&](bool ok) { tour_ok = ok; });
+        tour->start();
+    }
+
     StartupSequence startup({shell, global, clock, stage, files, http, config.content_url, config.catalogue_limit});
     shell.set_startup_teardown([&] { startup.teardown(); });
     shell.init([&](Main&) { startup.start(); });
-    return app.exec();
+    const int status = app.exec();
+    return tour_ok ? status : 1;
 }

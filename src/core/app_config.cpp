@@ -24,6 +24,9 @@ const Option OPTIONS[] = {
     {"manufacturer", "text", "Device manufacturer string; one containing \"android\" behaves as Android."},
     {"quit-after", "ms", "Quit cleanly after this many milliseconds."},
     {"screenshot", "file", "Write a PNG of the window just before quitting."},
+    {"tour", "dir", "Show every screen in both languages, write DIR/<screen>-<language>.png, then quit."},
+    {"tour-settle", "ms", "How long each screen of the tour settles before its picture."},
+    {"camera", "auto|yes|no", "Whether the device has a camera; auto asks the system."},
 };
 
 QString env_name(const QString& option)
@@ -91,6 +94,17 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         return set_int(&c->quit_after_ms, value, name, error, 0);
     else if (name == u"screenshot")
         c->screenshot = value;
+    else if (name == u"tour")
+        c->tour = value;
+    else if (name == u"tour-settle")
+        return set_int(&c->tour_settle_ms, value, name, error, 0);
+    else if (name == u"camera") {
+        if (value != u"auto" && value != u"yes" && value != u"no") {
+            *error = QStringLiteral("--camera: auto, yes or no, not %1").arg(value);
+            return false;
+        }
+        c->camera = value;
+    }
     return true;
 }
 

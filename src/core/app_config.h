@@ -21,6 +21,9 @@ struct AppConfig {
     QString manufacturer; // empty: what the operating system reports
     int quit_after_ms = -1;
     QString screenshot;
+    QString tour;         // non-empty: write the screenshot tour into this folder, then quit
+    int tour_settle_ms = 2500;
+    QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force
 };
 
 struct ConfigParse {

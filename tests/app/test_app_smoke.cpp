@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 #include "support/test_server.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,6 +48,27 @@ private slots:
         QVERIFY(settings.flush());
         QCOMPARE(run_app(offline + QStringList{"--quit-after", "4000"}, &err), 0);
         QVERIFY2(err.contains("current_screen: screen_intro"), qPrintable(err));
+    }
+
+    void tour_writes_every_screen_in_both_languages()
+    {
+        QTemporaryDir storage;
+        const QString dir = storage.filePath("tour");
+        QString err;
+        QCOMPARE(run_app({"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/", "--analytics-url", "",
+                          "--tour", dir, "--tour-settle", "50"},
+                         &err),
+                 0);
+        QStringList expected;
+        for (const char* lang : {"cy", "en"})
+            for (const char* screen : {"screen_intro", "screen_selection_game", "screen_game", "screen_selection_video",
+                                       "screen_video", "screen_photo", "screen_selection_story"})
+                expected << QString("%1-%2.png").arg(screen, lang);
+        expected.sort();
+        QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
+        QCOMPARE(QImage(dir + "/screen_intro-en.png").size(), QSize(640, 960));
+        // The tour leaves the stored language as it found it.
+        QCOMPARE(KeyValueStore(storage.path(), "pibapp_settings").value("language"), QString("cy"));
     }
 
     void help_and_bad_options()

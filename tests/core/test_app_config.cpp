@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("zero timeout") << QStringList{"--timeout-ms", "0"} << QStringList{};
         QTest::newRow("unknown option") << QStringList{"--colour", "red"} << QStringList{};
         QTest::newRow("stray argument") << QStringList{"extra"} << QStringList{};
+        QTest::newRow("bad camera") << QStringList{"--camera", "maybe"} << QStringList{};
         QTest::newRow("bad env") << QStringList{} << QStringList{"PIBAPP_QUIT_AFTER=-5"};
     }
     void rejects()

@@ -1,0 +1,99 @@
+#include "shell/tour.h"
+
+#include "core/diagnostics.h"
+#include "core/global_object.h"
+#include "core/screen_constants.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "shell/main_shell.h"
+
+#include <QDir>
+
+using namespace ScreenConstants;
+
+Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std::move(services))
+{
+    for (const QString& language : {GlobalObject::LANG_CY, GlobalObject::LANG_EN})
+        for (const QString& screen : all())
+            stops_ << Stop{screen, language};
+}
+
+void Tour::prepare_storage(const QString& storage_dir)
+{
+    KeyValueStore settings(storage_dir, GlobalObject::SETTINGS_STORE);
+    if (settings.value(QStringLiteral("language")).isEmpty()) {
+        settings.set(QStringLiteral("language"), GlobalObject::LANG_CY);
+        settings.flush();
+    }
+}
+
+void Tour::start()
+{
+    if (!QDir().mkpath(services_.dir)) {
+        trace(QStringLiteral("tour: cannot make ") + services_.dir);
+        ok_ = false;
+    }
+    if (services_.shell.current_slug() == SCREEN_INTRO) {
+        begin();
+        return;
+    }
+    waiting_ = connect(&services_.shell, &Main::screen_changed, this, [this] {
+        if (services_.shell.current_slug() == SCREEN_INTRO) {
+            disconnect(waiting_);
+            begin();
+        }
+    });
+}
+
+void Tour::begin()
+{
+    original_language_ = services_.global.language();
+    // Let the home screen settle before the first stop replaces it.
+    settle_ = services_.clock.call_later(services_.settle_ms, [this] { next(); });
+}
+
+void Tour::set_hand_over(const QString& screen)
+{
+    GlobalObject& g = services_.global;
+    if (screen == SCREEN_VIDEO)
+        g.video_link = QStringLiteral("/video/song_rainbow.mp4");
+    if (screen == SCREEN_GAME)
+        g.game_link = QStringLiteral("musicalPond");
+    g.quick_game = false;
+    g.quick_story = false;
+    g.quick_video = false;
+}
+
+void Tour::next()
+{
+    if (++at_ >= stops_.size()) {
+        if (!original_language_.isEmpty() && services_.global.language() != original_language_)
+            services_.global.save_language(original_language_);
+        trace(QStringLiteral("tour: %1 pictures in %2").arg(written_.size()).arg(services_.dir));
+        emit finished(ok_);
+        services_.shell.clean_up();
+        return;
+    }
+    const Stop& stop = stops_[at_];
+    if (services_.global.language() != stop.language) {
+        services_.global.save_language(stop.language);
+        services_.shell.update_lang();
+    }
+    set_hand_over(stop.screen);
+    services_.shell.change_screen(stop.screen);
+    settle_ = services_.clock.call_later(services_.settle_ms, [this] { shoot(); });
+}
+
+void Tour::shoot()
+{
+    const Stop& stop = stops_[at_];
+    const QString file = QDir(services_.dir).filePath(QStringLiteral("%1-%2.png").arg(stop.screen, stop.language));
+    const QImage image = services_.grab ? services_.grab() : QImage();
+    if (image.isNull() || !image.save(file, "PNG")) {
+        trace(QStringLiteral("tour: not written: ") + file);
+        ok_ = false;
+    } else {
+        written_ << file;
+    }
+    next();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/handle.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class Clock;
+class GlobalObject;
+class Main;
+
+// The screenshot tour: once the home screen is up, shows every screen in Welsh and in English,
+// lets each settle, and writes DIR/<screen name>-<language code>.png; then closes the app.
+class Tour : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DEFAULT_SETTLE_MS = 2500;
+
+    struct Services {
+        Main& shell;
+        GlobalObject& global;
+        Clock& clock;
+        std::function<QImage()> grab;
+        QString dir;
+        int settle_ms = DEFAULT_SETTLE_MS;
+    };
+    explicit Tour(Services services, QObject* parent = nullptr);
+
+    // A language choice, so the first start's language box does not stop the tour.
+    static void prepare_storage(const QString& storage_dir);
+
+    // Waits for the home screen, then walks. finished(ok) comes before the app closes.
+    void start();
+    const QStringList& written() const { return written_; }
+
+signals:
+    void finished(bool ok);
+
+private:
+    struct Stop {
+        QString screen;
+        QString language;
+    };
+    void begin();
+    void next();
+    void shoot();
+    void set_hand_over(const QString& screen);
+
+    Services services_;
+    QList<Stop> stops_;
+    int at_ = -1;
+    QString original_language_;
+    QStringList written_;
+    bool ok_ = true;
+    Handle settle_;
+    QMetaObject::Connection waiting_;
+};
