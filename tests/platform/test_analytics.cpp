@@ -40,12 +40,17 @@ private slots:
         analytics.send_view("PIB-T", "lang_en");
         QJsonArray hits;
         QTRY_VERIFY_WITH_TIMEOUT((hits = views(http, server)).size() == 2, 10000);
-        const QJsonObject first = hits[0].toObject();
-        QCOMPARE(first.keys(), (QStringList{"t", "tid", "v"}));
-        QCOMPARE(first["v"].toString(), QString("pib_app_started"));
-        QCOMPARE(first["tid"].toString(), QString("PIB-T"));
-        QCOMPARE(first["t"].toString(), QString("1234"));
-        QCOMPARE(hits[1].toObject()["v"].toString(), QString("lang_en"));
+        // Two requests in flight may arrive in either order.
+        QStringList names;
+        for (const QJsonValue& hit : hits) {
+            const QJsonObject o = hit.toObject();
+            QCOMPARE(o.keys(), (QStringList{"t", "tid", "v"}));
+            QCOMPARE(o["tid"].toString(), QString("PIB-T"));
+            QCOMPARE(o["t"].toString(), QString("1234"));
+            names << o["v"].toString();
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"lang_en", "pib_app_started"}));
     }
 
     void no_endpoint_is_not_supported()

@@ -15,7 +15,37 @@
 
 using namespace ScreenConstants;
 
-// The real window, offscreen, walked by taps on the stand-in screens.
+// The real window, offscreen, with the stand-in screens.
+template <class Lifecycle>
+struct ShellWindow {
+    QTemporaryDir dir;
+    ScriptedMonitors monitors;
+    GlobalObject global{monitors.factory()};
+    Lifecycle lifecycle;
+    Stage stage;
+    Main shell{Main::Services{global, lifecycle, nullptr, "", stand_in_screens(),
+                              GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}}};
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+
+    bool open()
+    {
+        engine.rootContext()->setContextProperty("shell", &shell);
+        engine.rootContext()->setContextProperty("stage", &stage);
+        engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        return window && QTest::qWaitForWindowExposed(window);
+    }
+    struct Parts {
+        GlobalObject& global;
+        Lifecycle& lifecycle;
+        Main& shell;
+        QQuickWindow* window;
+    };
+    Parts parts() { return {global, lifecycle, shell, window}; }
+};
+
+// Walked by taps and keys.
 class TestShellView : public QObject {
     Q_OBJECT
 
@@ -42,20 +72,9 @@ class TestShellView : public QObject {
 private slots:
     void walk_the_stand_ins()
     {
-        QTemporaryDir dir;
-        ScriptedMonitors monitors;
-        GlobalObject global(monitors.factory());
-        ManualLifecycle lifecycle;
-        Stage stage;
-        Main shell(Main::Services{global, lifecycle, nullptr, "", stand_in_screens(),
-                                  GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}});
-        QQmlApplicationEngine engine;
-        engine.rootContext()->setContextProperty("shell", &shell);
-        engine.rootContext()->setContextProperty("stage", &stage);
-        engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ShellWindow<ManualLifecycle> w;
+        QVERIFY(w.open());
+        auto [global, lifecycle, shell, window] = w.parts();
         QCOMPARE(window->size(), QSize(640, 960));
 
         shell.init([](Main& m) {
@@ -90,20 +109,9 @@ private slots:
     // Qt's key events through the real lifecycle: Escape walks back, then closes on home.
     void escape_walks_back_on_android()
     {
-        QTemporaryDir dir;
-        ScriptedMonitors monitors;
-        GlobalObject global(monitors.factory());
-        QtLifecycle lifecycle;
-        Stage stage;
-        Main shell(Main::Services{global, lifecycle, nullptr, "", stand_in_screens(),
-                                  GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}});
-        QQmlApplicationEngine engine;
-        engine.rootContext()->setContextProperty("shell", &shell);
-        engine.rootContext()->setContextProperty("stage", &stage);
-        engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ShellWindow<QtLifecycle> w;
+        QVERIFY(w.open());
+        auto [global, lifecycle, shell, window] = w.parts();
         shell.init([](Main& m) { m.change_screen(SCREEN_SELECTION_GAME); });
         tap(window, "way_" + SCREEN_GAME);
         QCOMPARE(shell.current_slug(), SCREEN_GAME);

@@ -46,10 +46,7 @@ struct Fixture {
     }
     void put(const QTemporaryDir& dir, const QString& relative, const QByteArray& bytes)
     {
-        QDir().mkpath(QFileInfo(dir.filePath(relative)).path());
-        QFile f(dir.filePath(relative));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY(write_file(dir.path(), relative, bytes));
     }
     void store_language(const QString& code)
     {

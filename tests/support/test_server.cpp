@@ -3,6 +3,9 @@
 #include "core/diagnostics.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -66,6 +69,14 @@ QStringList TestServer::log()
     while (process_.canReadLine())
         log_ << QString::fromUtf8(process_.readLine()).trimmed();
     return log_;
+}
+
+bool write_file(const QString& dir, const QString& relative, const QByteArray& bytes)
+{
+    const QString path = QDir(dir).filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 TraceCapture::TraceCapture()

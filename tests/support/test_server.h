@@ -28,6 +28,9 @@ private:
     QStringList log_;
 };
 
+// Writes a file under dir (making its folders); false when it could not.
+bool write_file(const QString& dir, const QString& relative, const QByteArray& bytes);
+
 // Collects trace lines while alive.
 class TraceCapture {
 public:
