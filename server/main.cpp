@@ -1,9 +1,12 @@
-// pib-content-server: serves a content folder (XML catalogues, pictures,
-// videos) to the app over HTTP, plus the small analytics endpoints.
+// pib-content-server: serves content folders (XML catalogues, pictures,
+// videos, songs) to the app over HTTP, plus the small analytics endpoints.
+// Several --content folders are served as one tree: the first folder that
+// holds a file at the requested path answers. Without --content: the app's
+// bundled data/, then the server-only content/ folder when it exists.
 //
 // stdout: first "listening on http://HOST:PORT/", then one line per
 // request (see request_log.h). Errors go to stderr. Exit codes: 0 after
-// SIGTERM/SIGINT or --help, 1 for bad options or content folder, 2 when
+// SIGTERM/SIGINT or --help, 1 for bad options or content folders, 2 when
 // the address cannot be bound (e.g. the port is taken).
 
 #include "analytics.h"
@@ -23,22 +26,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef PIB_DEFAULT_CONTENT_DIR
 #define PIB_DEFAULT_CONTENT_DIR "data"
 #endif
+#ifndef PIB_DEFAULT_SERVER_CONTENT_DIR
+#define PIB_DEFAULT_SERVER_CONTENT_DIR "content"
+#endif
 #ifndef PIB_DEFAULT_PORT
 #define PIB_DEFAULT_PORT 8765
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -78,7 +81,8 @@ void socket_options(int sock) {
 int main(int argc, char **argv) {
   pib::ServerOptions defaults;
   defaults.port = PIB_DEFAULT_PORT;
-  defaults.content_dir = PIB_DEFAULT_CONTENT_DIR;
+  defaults.content = {{PIB_DEFAULT_CONTENT_DIR, false},
+                      {PIB_DEFAULT_SERVER_CONTENT_DIR, true}};
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   pib::ParsedOptions parsed = pib::parse_options(args, defaults);
@@ -95,19 +99,9 @@ int main(int argc, char **argv) {
   }
   const pib::ServerOptions &options = parsed.options;
 
-  std::error_code ec;
-  fs::file_status status = fs::status(options.content_dir, ec);
-  if (!fs::exists(status)) {
-    fail("content folder '" + options.content_dir + "' does not exist");
-    return 1;
-  }
-  if (!fs::is_directory(status)) {
-    fail("content folder '" + options.content_dir + "' is not a directory");
-    return 1;
-  }
-  fs::path root = fs::canonical(options.content_dir, ec);
-  if (ec) {
-    fail("content folder '" + options.content_dir + "': " + ec.message());
+  pib::ContentRoots content = pib::open_content_folders(options.content);
+  if (!content.error.empty()) {
+    fail(content.error);
     return 1;
   }
 
@@ -134,7 +128,8 @@ int main(int argc, char **argv) {
     res.set_content("pib content server\n", "text/plain; charset=utf-8");
   });
   pib::register_analytics_routes(server, analytics);
-  pib::register_static_routes(server, root); // matches every path: last
+  // Matches every path, so it goes last.
+  pib::register_static_routes(server, std::move(content.roots));
 
   int port = options.port;
   bool bound = false;

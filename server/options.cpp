@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <system_error>
 
 namespace pib {
 
@@ -36,6 +37,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     return parsed;
   };
 
+  bool content_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view name = args[i];
     std::optional<std::string_view> value;
@@ -68,7 +70,10 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     } else if (name == "--content") {
       if (value->empty())
         return fail("--content needs a folder");
-      parsed.options.content_dir = std::string(*value);
+      if (!content_given)
+        parsed.options.content.clear();
+      content_given = true;
+      parsed.options.content.push_back({std::string(*value), false});
     } else {
       std::string host(*value);
       if (!is_numeric_address(host))
@@ -81,18 +86,58 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
 
 std::string usage_text(std::string_view program,
                        const ServerOptions &defaults) {
+  std::string folders;
+  for (const ContentFolder &folder : defaults.content) {
+    if (!folders.empty())
+      folders += ", then ";
+    folders += folder.path;
+    if (folder.optional)
+      folders += " if present";
+  }
+
   std::string text = "usage: ";
   text += program;
-  text += " [--port N] [--content DIR] [--host ADDR] [--help]\n"
-          "Serves the files of a content folder over HTTP.\n"
+  text += " [--port N] [--content DIR]... [--host ADDR] [--help]\n"
+          "Serves the files of one or more content folders over HTTP.\n"
           "  --port N       port to listen on, 0 picks a free one (default ";
   text += std::to_string(defaults.port);
-  text += ")\n  --content DIR  content folder (default ";
-  text += defaults.content_dir;
+  text += ")\n  --content DIR  content folder; repeat it to serve several, a path\n"
+          "                 is answered by the first folder holding that file\n"
+          "                 (default ";
+  text += folders;
   text += ")\n  --host ADDR    address to bind (default ";
   text += defaults.host;
   text += ")\n  --help         show this text\n";
   return text;
+}
+
+ContentRoots open_content_folders(const std::vector<ContentFolder> &folders) {
+  ContentRoots result;
+  auto fail = [&](const std::string &path, const std::string &problem) {
+    result.roots.clear();
+    result.error = "content folder '" + path + "'" + problem;
+    return result;
+  };
+
+  for (const ContentFolder &folder : folders) {
+    std::error_code ec;
+    std::filesystem::file_status status =
+        std::filesystem::status(folder.path, ec);
+    if (!std::filesystem::exists(status)) {
+      if (folder.optional)
+        continue;
+      return fail(folder.path, " does not exist");
+    }
+    if (!std::filesystem::is_directory(status))
+      return fail(folder.path, " is not a directory");
+    std::filesystem::path root = std::filesystem::canonical(folder.path, ec);
+    if (ec)
+      return fail(folder.path, ": " + ec.message());
+    result.roots.push_back(std::move(root));
+  }
+  if (result.roots.empty())
+    result.error = "no content folder";
+  return result;
 }
 
 } // namespace pib

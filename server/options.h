@@ -1,15 +1,21 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pib {
 
+struct ContentFolder {
+  std::string path;
+  bool optional = false; // skipped when missing; any other fault still fails
+};
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0; // 0: any free port
-  std::string content_dir;
+  std::vector<ContentFolder> content; // searched in this order
 };
 
 struct ParsedOptions {
@@ -19,12 +25,23 @@ struct ParsedOptions {
   std::string error; // for Action::Error
 };
 
-// Parses the arguments after the program name: --port N, --content DIR,
-// --host ADDR (numeric IPv4 or IPv6), --help; "--opt=value" works too.
+// Parses the arguments after the program name: --port N, --content DIR
+// (repeatable; the first one replaces the default folders), --host ADDR
+// (numeric IPv4 or IPv6), --help; "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);
 
 std::string usage_text(std::string_view program,
                        const ServerOptions &defaults);
+
+struct ContentRoots {
+  std::vector<std::filesystem::path> roots; // canonical, in the given order
+  std::string error;                        // set on failure, roots empty
+};
+
+// Checks each folder and canonicalises it. A folder that is missing, not a
+// directory or unreadable is an error, except that missing optional ones
+// are left out.
+ContentRoots open_content_folders(const std::vector<ContentFolder> &folders);
 
 } // namespace pib

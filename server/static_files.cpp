@@ -73,6 +73,15 @@ std::optional<fs::path> resolve_content_file(const fs::path &root,
   return target;
 }
 
+std::optional<fs::path> resolve_content_file(const std::vector<fs::path> &roots,
+                                             std::string_view decoded_path) {
+  for (const fs::path &root : roots) {
+    if (auto file = resolve_content_file(root, decoded_path))
+      return file;
+  }
+  return std::nullopt;
+}
+
 std::string_view content_type_for(std::string_view file_name) {
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
       {"xml", "application/xml; charset=utf-8"},
@@ -271,18 +280,19 @@ void serve_file(const fs::path &file, std::string_view type,
 
 } // namespace
 
-void register_static_routes(httplib::Server &server, fs::path root) {
+void register_static_routes(httplib::Server &server,
+                            std::vector<fs::path> roots) {
   // Refused, missing and directory paths all answer 404, so a client cannot
-  // tell what exists outside the content folder. HEAD is routed here too.
-  server.Get(".*", [root = std::move(root)](const httplib::Request &req,
-                                            httplib::Response &res) {
+  // tell what exists outside the content folders. HEAD is routed here too.
+  server.Get(".*", [roots = std::move(roots)](const httplib::Request &req,
+                                              httplib::Response &res) {
     // The library parses Range itself and would slice the body a second
     // time (without clamping to the file size); serve_file has already
     // applied it, so its parsed copy is dropped. `req` is a non-const
     // object owned by the connection loop.
     const_cast<httplib::Request &>(req).ranges.clear();
 
-    auto file = resolve_content_file(root, req.path);
+    auto file = resolve_content_file(roots, req.path);
     if (!file) {
       res.status = 404;
       return;

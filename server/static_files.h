@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -25,6 +26,12 @@ std::optional<std::string> sanitize_url_path(std::string_view decoded_path);
 // inside `root`. Directories, missing files and refused paths give nullopt.
 std::optional<std::filesystem::path>
 resolve_content_file(const std::filesystem::path &root,
+                     std::string_view decoded_path);
+
+// The same over several folders: the first of `roots` that holds a regular
+// file at the path answers, each checked by the rules above.
+std::optional<std::filesystem::path>
+resolve_content_file(const std::vector<std::filesystem::path> &roots,
                      std::string_view decoded_path);
 
 // Content-Type for a file name or URL path, chosen by the extension of its
@@ -48,10 +55,10 @@ struct RangeRequest {
 // ignored (Whole); ranges starting beyond the end are Unsatisfiable.
 RangeRequest parse_range(std::string_view header, std::uint64_t size);
 
-// Installs the GET/HEAD handler that serves files from `root` (canonical).
-// It matches every path, so routes for other GET paths must be installed
-// before it.
+// Installs the GET/HEAD handler that serves files from `roots` (canonical,
+// searched in order). It matches every path, so routes for other GET paths
+// must be installed before it.
 void register_static_routes(httplib::Server &server,
-                            std::filesystem::path root);
+                            std::vector<std::filesystem::path> roots);
 
 } // namespace pib

@@ -17,7 +17,7 @@ cmake -G Ninja -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target pibapp pib-content-server
 
 LOG="$BUILD/content-server.log"
-"$BUILD/server/pib-content-server" --host 127.0.0.1 --port "$PORT" --content data >"$LOG" 2>&1 &
+"$BUILD/server/pib-content-server" --host 127.0.0.1 --port "$PORT" --content data --content content >"$LOG" 2>&1 &
 SERVER=$!
 trap 'kill $SERVER 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

@@ -1,7 +1,8 @@
 // The content server as the app and scripts see it: the real binary on
-// 127.0.0.1, a content folder in a temporary directory, raw HTTP over
+// 127.0.0.1, content folders in a temporary directory, raw HTTP over
 // QTcpSocket (so hostile request targets reach the server unchanged).
 
+#include "options.h"
 #include "static_files.h"
 
 #include <QDeadlineTimer>
@@ -104,7 +105,14 @@ public:
         port_ = match.hasMatch() ? match.captured(1).toInt() : 0;
         return port_ > 0;
     }
-    bool start_on(const QString& content_dir) { return start({"--port", "0", "--content", content_dir}); }
+    bool start_on(const QString& content_dir) { return start_on(QStringList{content_dir}); }
+    bool start_on(const QStringList& content_dirs)
+    {
+        QStringList arguments{"--port", "0"};
+        for (const QString& dir : content_dirs)
+            arguments << "--content" << dir;
+        return start(arguments);
+    }
 
     // True once at least `count` lines have come.
     bool wait_for_lines(qsizetype count)
@@ -166,6 +174,10 @@ private slots:
     void sanitizeUrlPath();
     void parseRange_data();
     void parseRange();
+    void parseContentOptions_data();
+    void parseContentOptions();
+    void openContentFolders_data();
+    void openContentFolders();
 
     void rootAnswers();
     void contentTypes_data();
@@ -178,6 +190,8 @@ private slots:
     void hostilePaths_data();
     void hostilePaths();
     void doubleEncodingDecodesOnce();
+    void unionOfFolders_data();
+    void unionOfFolders();
 
     void analyticsRecordsHits();
     void analyticsBodyLimit_data();
@@ -188,16 +202,19 @@ private slots:
     void refusesToStart_data();
     void refusesToStart();
     void helpExits0();
+    void startsWithDefaultFolders();
     void stopsOnSignal_data();
     void stopsOnSignal();
 
 private:
     void write_file(const QString& relative, const QByteArray& data);
     QString content_path() const { return dir_.filePath(QStringLiteral("content")); }
+    QString second_path() const { return dir_.filePath(QStringLiteral("second")); }
 
     QTemporaryDir dir_;
-    QHash<QString, QByteArray> files_; // URL path -> content
-    std::unique_ptr<Server> server_;
+    QHash<QString, QByteArray> files_; // URL path -> content of content/
+    std::unique_ptr<Server> server_;       // content/ alone
+    std::unique_ptr<Server> union_server_; // content/, then second/
 };
 
 void ContentServerTest::write_file(const QString& relative, const QByteArray& data)
@@ -247,10 +264,21 @@ void ContentServerTest::initTestCase()
     QVERIFY(QFile::link(QStringLiteral("../secret"), content + "/out.txt"));
     QVERIFY(QFile::link(QStringLiteral("../outside"), content + "/linkdir"));
     QVERIFY(QFile::link(dir_.filePath("secret"), content + "/img/abs.jpg"));
+    QVERIFY(QFile::link(QStringLiteral("../second/only/song.mp3"), content + "/to-second.mp3"));
+
+    // Served after content/ by union_server_.
+    write_file("second/only/song.mp3", "song from the second folder\n");
+    write_file("second/img/a.jpg", "shadowed by the first folder\n");
+    write_file("second/xml", "a file where the first folder has a folder\n");
+    QVERIFY(QFile::link(QStringLiteral("../secret"), second_path() + "/out2.txt"));
+    QVERIFY(QFile::link(dir_.filePath("outside/secret.txt"), second_path() + "/only/abs.mp3"));
 
     server_ = std::make_unique<Server>();
     QVERIFY2(server_->start_on(content), qPrintable(server_->lines().join('\n')));
     QCOMPARE(server_->lines().size(), 1);
+    union_server_ = std::make_unique<Server>();
+    QVERIFY2(union_server_->start_on(QStringList{content, second_path()}),
+             qPrintable(union_server_->lines().join('\n')));
 }
 
 void ContentServerTest::sanitizeUrlPath_data()
@@ -339,6 +367,90 @@ void ContentServerTest::parseRange()
         QCOMPARE(quint64(range.offset), offset);
         QCOMPARE(quint64(range.length), length);
     }
+}
+
+// Folder lists are written as paths, optional ones with a trailing '?'.
+void ContentServerTest::parseContentOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("folders"); // empty: refused
+
+    QTest::newRow("none: the defaults") << QStringList{"--port", "0"} << QStringList{"data", "extra?"};
+    QTest::newRow("one replaces the defaults") << QStringList{"--content", "a"} << QStringList{"a"};
+    QTest::newRow("repeated, in order") << QStringList{"--content", "b", "--port", "0", "--content=a", "--content", "c"}
+                                        << QStringList{"b", "a", "c"};
+    QTest::newRow("a default named again") << QStringList{"--content", "extra"} << QStringList{"extra"};
+    QTest::newRow("empty second value") << QStringList{"--content", "a", "--content="} << QStringList{};
+    QTest::newRow("second value missing") << QStringList{"--content", "a", "--content"} << QStringList{};
+}
+
+void ContentServerTest::parseContentOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, folders);
+
+    pib::ServerOptions defaults;
+    defaults.content = {{"data", false}, {"extra", true}};
+    std::vector<std::string> storage;
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toStdString());
+    const std::vector<std::string_view> args(storage.begin(), storage.end());
+    const pib::ParsedOptions parsed = pib::parse_options(args, defaults);
+
+    if (folders.isEmpty()) {
+        QCOMPARE(int(parsed.action), int(pib::ParsedOptions::Action::Error));
+        QVERIFY(QString::fromStdString(parsed.error).contains("--content"));
+        return;
+    }
+    QCOMPARE(int(parsed.action), int(pib::ParsedOptions::Action::Run));
+    QStringList got;
+    for (const pib::ContentFolder& folder : parsed.options.content)
+        got << QString::fromStdString(folder.path) + (folder.optional ? "?" : "");
+    QCOMPARE(got, folders);
+}
+
+void ContentServerTest::openContentFolders_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("roots");
+    QTest::addColumn<QString>("error"); // empty: none expected
+
+    const QString content = content_path();
+    const QString second = second_path();
+    const QString missing = dir_.filePath("no-such-folder");
+    const QString file = dir_.filePath("secret");
+    QTest::newRow("order kept") << QStringList{second, content} << QStringList{second, content} << QString();
+    QTest::newRow("missing optional skipped") << QStringList{content, missing + "?", second}
+                                              << QStringList{content, second} << QString();
+    QTest::newRow("missing second") << QStringList{content, missing} << QStringList{} << missing;
+    QTest::newRow("optional but a file") << QStringList{content, file + "?"} << QStringList{} << "not a directory";
+    QTest::newRow("only a missing optional") << QStringList{missing + "?"} << QStringList{} << "no content folder";
+}
+
+void ContentServerTest::openContentFolders()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, roots);
+    QFETCH(QString, error);
+
+    std::vector<pib::ContentFolder> given;
+    for (QString folder : folders) {
+        const bool optional = folder.endsWith('?');
+        if (optional)
+            folder.chop(1);
+        given.push_back({folder.toStdString(), optional});
+    }
+    const pib::ContentRoots opened = pib::open_content_folders(given);
+
+    QVERIFY2(QString::fromStdString(opened.error).contains(error), opened.error.c_str());
+    QCOMPARE(opened.error.empty(), error.isEmpty());
+    QStringList got;
+    for (const auto& root : opened.roots)
+        got << QString::fromStdString(root.string());
+    QStringList canonical;
+    for (const QString& root : roots)
+        canonical << QFileInfo(root).canonicalFilePath();
+    QCOMPARE(got, canonical);
 }
 
 void ContentServerTest::rootAnswers()
@@ -516,17 +628,21 @@ void ContentServerTest::hostilePaths_data()
     QTest::newRow("symlink to an outside file") << QByteArray("/out.txt");
     QTest::newRow("symlink to an outside folder") << QByteArray("/linkdir/secret.txt");
     QTest::newRow("absolute symlink outside") << QByteArray("/img/abs.jpg");
+    QTest::newRow("symlink out of the second folder") << QByteArray("/out2.txt");
+    QTest::newRow("absolute symlink out of the second folder") << QByteArray("/only/abs.mp3");
 }
 
 void ContentServerTest::hostilePaths()
 {
     QFETCH(QByteArray, target);
-    for (const QByteArray& method : {QByteArray("GET"), QByteArray("HEAD")}) {
-        const Reply reply = http(server_->port_, method, target);
-        QVERIFY2(reply.status == 404 || reply.status == 400,
-                 (method + " gave " + QByteArray::number(reply.status)).constData());
-        QVERIFY(!reply.body.contains(secret_marker));
-        QVERIFY(reply.header("content-length").toInt() < secret_marker.size());
+    for (const Server* server : {server_.get(), union_server_.get()}) {
+        for (const QByteArray& method : {QByteArray("GET"), QByteArray("HEAD")}) {
+            const Reply reply = http(server->port_, method, target);
+            QVERIFY2(reply.status == 404 || reply.status == 400,
+                     (method + " gave " + QByteArray::number(reply.status)).constData());
+            QVERIFY(!reply.body.contains(secret_marker));
+            QVERIFY(reply.header("content-length").toInt() < secret_marker.size());
+        }
     }
 }
 
@@ -536,6 +652,38 @@ void ContentServerTest::doubleEncodingDecodesOnce()
     const Reply reply = http(server_->port_, "GET", "/%252e%252e/secret");
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, QByteArray("literal folder inside\n"));
+}
+
+void ContentServerTest::unionOfFolders_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("only in the second") << QByteArray("/only/song.mp3") << 200
+                                        << QByteArray("song from the second folder\n");
+    QTest::newRow("in both: the first answers") << QByteArray("/img/a.jpg") << 200 << files_.value("/img/a.jpg");
+    QTest::newRow("only in the first") << QByteArray("/video/hls/seg0.ts") << 200
+                                       << files_.value("/video/hls/seg0.ts");
+    QTest::newRow("a folder in the first, a file in the second")
+        << QByteArray("/xml") << 200 << QByteArray("a file where the first folder has a folder\n");
+    QTest::newRow("in neither") << QByteArray("/only/missing.mp3") << 404 << QByteArray();
+    QTest::newRow("up from the first into the second") << QByteArray("/../second/only/song.mp3") << 404 << QByteArray();
+    QTest::newRow("symlink from the first into the second") << QByteArray("/to-second.mp3") << 404 << QByteArray();
+}
+
+void ContentServerTest::unionOfFolders()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    const Reply reply = http(union_server_->port_, "GET", target);
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        QCOMPARE(reply.header("content-length"), QByteArray::number(body.size()));
+        QCOMPARE(reply.body, body);
+    }
 }
 
 void ContentServerTest::analyticsRecordsHits()
@@ -675,6 +823,11 @@ void ContentServerTest::refusesToStart_data()
     const QString file = dir_.filePath("secret");
     QTest::newRow("missing folder") << QStringList{"--port", "0", "--content", missing} << 1 << missing;
     QTest::newRow("file, not folder") << QStringList{"--port", "0", "--content", file} << 1 << "not a directory";
+    QTest::newRow("second folder missing") << QStringList{"--port", "0", "--content", content, "--content", missing}
+                                           << 1 << missing;
+    QTest::newRow("second folder a file") << QStringList{"--port", "0", "--content", content, "--content", file} << 1
+                                          << "not a directory";
+    QTest::newRow("empty second folder") << QStringList{"--content", content, "--content="} << 1 << "usage:";
     QTest::newRow("unknown option") << QStringList{"--content", content, "--verbose"} << 1 << "usage:";
     QTest::newRow("port not a number") << QStringList{"--port", "http", "--content", content} << 1 << "usage:";
     QTest::newRow("port too large") << QStringList{"--port", "65536", "--content", content} << 1 << "usage:";
@@ -710,6 +863,20 @@ void ContentServerTest::helpExits0()
     QVERIFY(out.startsWith("usage:"));
     for (const char* option : {"--port", "--content", "--host"})
         QVERIFY2(out.contains(option), option);
+    QVERIFY2(out.contains(PIB_DATA_DIR), qPrintable(out)); // the default folders are named
+}
+
+void ContentServerTest::startsWithDefaultFolders()
+{
+    // The default content/ folder may be missing; it is then skipped quietly.
+    Server server;
+    QVERIFY2(server.start({"--port", "0"}), qPrintable(server.process_.readAllStandardError()));
+    QFile shipped(QStringLiteral(PIB_DATA_DIR "/xml/versions.xml"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const Reply reply = http(server.port_, "GET", "/xml/versions.xml");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, shipped.readAll());
+    QCOMPARE(server.process_.readAllStandardError(), QByteArray());
 }
 
 void ContentServerTest::stopsOnSignal_data()
