@@ -1,18 +1,27 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QUrl>
-#include <QList>
 
-// Opens an address outside the app: the browser or a store.
+// Opens an address outside the app: the browser or a store. Only web addresses and the two app
+// stores' own schemes are opened; anything else (a catalogue comes from the network) is refused
+// with a trace line.
 class Browser : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual bool open(const QUrl& url) = 0;
+
+    static bool is_allowed(const QUrl& url);
+
+    // False when refused or when the platform could not open it.
+    bool open(const QUrl& url);
 
 signals:
     void opened(const QUrl& url);
+
+protected:
+    virtual bool open_url(const QUrl& url) = 0;
 };
 
 // Qt's desktop services.
@@ -20,7 +29,9 @@ class DesktopBrowser : public Browser {
     Q_OBJECT
 public:
     using Browser::Browser;
-    bool open(const QUrl& url) override;
+
+protected:
+    bool open_url(const QUrl& url) override;
 };
 
 // Records the addresses instead of opening them.
@@ -28,11 +39,12 @@ class RecordingBrowser : public Browser {
     Q_OBJECT
 public:
     using Browser::Browser;
-    bool open(const QUrl& url) override
+    QList<QUrl> urls;
+
+protected:
+    bool open_url(const QUrl& url) override
     {
         urls << url;
-        emit opened(url);
         return true;
     }
-    QList<QUrl> urls;
 };
