@@ -1,0 +1,211 @@
+#include "core/images/check_img_update.h"
+
+#include "core/catalogue/catalogue.h"
+#include "core/check_connection.h"
+#include "core/diagnostics.h"
+#include "core/images/image_cache.h"
+#include "platform/http.h"
+
+// ---------------------------------------------------------------------------------------------
+// CheckIMGUpdate
+
+CheckIMGUpdate::CheckIMGUpdate(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
+
+void CheckIMGUpdate::cleanUp()
+{
+    download_.cancel();
+}
+
+void CheckIMGUpdate::loadLatestIMG(const QString& address, const QString& fallback)
+{
+    download_.cancel();
+    address_ = address;
+    fallback_ = fallback.isEmpty() ? DEFAULT_FALLBACK : fallback;
+    cache_path_ = cache_path_for(address);
+
+    // 1. An empty address, or one that names no safe cache path, goes to the fallback.
+    if (address.isEmpty()) {
+        load_fallback();
+        return;
+    }
+    if (cache_path_.isEmpty()) {
+        trace(QStringLiteral("[loadLatestIMG] no cache path for: ") + address);
+        load_fallback();
+        return;
+    }
+
+    // 2. A stored copy, or failing that the bundle's.
+    const FileArea* local = services_.files.storage.exists(cache_path_) ? &services_.files.storage
+                            : services_.files.bundle.exists(cache_path_) ? &services_.files.bundle
+                                                                          : nullptr;
+    if (local) {
+        if (!deliver(*local, cache_path_))
+            load_fallback();
+        return;
+    }
+
+    // 3. Online only, one GET of the bytes.
+    if (!services_.connection.available()) {
+        load_fallback();
+        return;
+    }
+    const QUrl url(address);
+    if (!is_download_address(url)) {
+        trace(QStringLiteral("[loadLatestIMG] not an http address: ") + address);
+        load_fallback();
+        return;
+    }
+    download_ = services_.http.get(
+        url, [this](const HttpResult& r) { on_downloaded(r); }, 0, services_.max_bytes);
+}
+
+void CheckIMGUpdate::on_downloaded(const HttpResult& result)
+{
+    if (!result.ok()) {
+        trace(QStringLiteral("[loadLatestIMG] download error: %1 : %2").arg(address_, result.error));
+        load_fallback();
+        return;
+    }
+    // Bytes that do not decode (a cut-off or foreign file) are never stored.
+    QString why;
+    if (decode_picture(result.body, &why).isNull()) {
+        trace(QStringLiteral("[loadLatestIMG] not a picture: %1 : %2").arg(address_, why));
+        load_fallback();
+        return;
+    }
+    // 4. Stored atomically under the cache path (the folder is made as needed).
+    if (!services_.files.storage.write(cache_path_, result.body)) {
+        trace(QStringLiteral("[save IMG Error]: %1 : not written to the storage directory").arg(cache_path_));
+        load_fallback();
+        return;
+    }
+    // 5. Delivered from the stored file; one that does not read back is not kept.
+    if (!deliver(services_.files.storage, cache_path_)) {
+        services_.files.storage.remove(cache_path_);
+        load_fallback();
+    }
+}
+
+bool CheckIMGUpdate::deliver(const FileArea& area, const QString& relative)
+{
+    QByteArray bytes;
+    QString why;
+    QImage image;
+    if (area.read(relative, &bytes))
+        image = decode_picture(bytes, &why);
+    else
+        why = QStringLiteral("unreadable");
+    if (image.isNull()) {
+        trace(QStringLiteral("[loadLatestIMG] cannot decode %1 : %2").arg(area.path(relative), why));
+        return false;
+    }
+    response = image;
+    response_url = QUrl::fromLocalFile(area.path(relative));
+    emit img_ready();
+    return true;
+}
+
+// 6. The bundle's fallback picture; if even that does not decode, an empty picture.
+void CheckIMGUpdate::load_fallback()
+{
+    trace(QStringLiteral("[load_fallback]: ") + fallback_);
+    if (deliver(services_.files.bundle, fallback_))
+        return;
+    trace(QStringLiteral("[load_fallback] the fallback picture does not decode, delivering none: ") + fallback_);
+    response = QImage();
+    response_url = QUrl();
+    emit img_ready();
+}
+
+// ---------------------------------------------------------------------------------------------
+// FileControl
+
+FileControl::FileControl(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
+
+bool FileControl::fileExist(const QString& address) const
+{
+    const QString relative = cache_path_for(address);
+    return !relative.isEmpty() && (services_.files.storage.exists(relative) || services_.files.bundle.exists(relative));
+}
+
+void FileControl::cleanUp()
+{
+    download_.cancel();
+}
+
+void FileControl::fileSave(const QString& address)
+{
+    download_.cancel();
+    cache_path_ = cache_path_for(address);
+    file_type_ = address.right(3);
+    if (file_type_ != u"jpg" && file_type_ != u"png" && file_type_ != u"xml") {
+        trace(QStringLiteral("[fileSave] not a jpg, png or xml address, nothing downloaded: ") + address);
+        emit close();
+        return;
+    }
+    const QUrl url(address);
+    if (cache_path_.isEmpty() || !is_download_address(url)) {
+        trace(QStringLiteral("[fileSave] no safe cache path or not an http address: ") + address);
+        emit close();
+        return;
+    }
+    download_ = services_.http.get(
+        url, [this](const HttpResult& r) { on_downloaded(r); }, 0, services_.max_bytes);
+}
+
+void FileControl::on_downloaded(const HttpResult& result)
+{
+    if (!result.ok()) {
+        trace(QStringLiteral("download error: ") + result.error);
+        emit close();
+        return;
+    }
+    QByteArray stored;
+    QString why;
+    if (file_type_ == u"xml") {
+        const QDomDocument doc = Catalogue::parse(result.body, &why);
+        if (doc.isNull()) {
+            trace(QStringLiteral("download error: not XML: ") + why);
+            emit close();
+            return;
+        }
+        stored = Catalogue::serialise(doc);
+    } else {
+        if (decode_picture(result.body, &why).isNull()) {
+            trace(QStringLiteral("download error: not a picture: ") + why);
+            emit close();
+            return;
+        }
+        stored = result.body;
+    }
+    if (!services_.files.storage.write(cache_path_, stored)) {
+        trace(QStringLiteral("[fileSave] not written to the storage directory: ") + cache_path_);
+        emit close();
+        return;
+    }
+    emit complete();
+}
+
+void FileControl::getImg(const QString& address)
+{
+    response = QImage();
+    response_url = QUrl();
+    const QString relative = cache_path_for(address);
+    const FileArea* area = relative.isEmpty()                              ? nullptr
+                           : services_.files.storage.exists(relative) ? &services_.files.storage
+                           : services_.files.bundle.exists(relative)  ? &services_.files.bundle
+                                                                      : nullptr;
+    QByteArray bytes;
+    QString why = QStringLiteral("found nowhere");
+    QImage image;
+    if (area && area->read(relative, &bytes))
+        image = decode_picture(bytes, &why);
+    if (image.isNull()) {
+        trace(QStringLiteral("[getImg] %1 : %2").arg(address, why));
+        emit close();
+        return;
+    }
+    response = image;
+    response_url = QUrl::fromLocalFile(area->path(relative));
+    emit complete();
+}

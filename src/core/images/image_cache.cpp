@@ -1,0 +1,106 @@
+#include "core/images/image_cache.h"
+
+#include "platform/file_area.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+// Pictures larger than this many megabytes once decoded are refused (a tiny file can
+// announce a huge picture).
+constexpr int DECODE_LIMIT_MB = 64;
+
+// A decoded path segment that can be used as one file or folder name.
+bool is_plain_segment(const QString& segment)
+{
+    if (segment.isEmpty() || segment == u"." || segment == u"..")
+        return false;
+    for (const QChar c : segment) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// Trailing bytes some writers add after the end of a file.
+QByteArray without_padding(const QByteArray& bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0) {
+        const char c = bytes.at(end - 1);
+        if (c != '\0' && c != '\n' && c != '\r' && c != ' ' && c != '\t')
+            break;
+        --end;
+    }
+    return bytes.left(end);
+}
+
+} // namespace
+
+QString cache_path_for(const QString& address)
+{
+    if (address.isEmpty())
+        return {};
+    const QUrl url(address);
+    if (!url.isValid())
+        return {};
+    // Fully encoded, so that an encoded separator stays inside its segment here.
+    const QStringList raw = url.path(QUrl::FullyEncoded).split(u'/');
+    if (raw.size() < 2)
+        return {};
+    QStringList parts;
+    for (qsizetype i = raw.size() - 2; i < raw.size(); ++i) {
+        const QString decoded = QUrl::fromPercentEncoding(raw.at(i).toUtf8());
+        if (!is_plain_segment(decoded))
+            return {};
+        parts << decoded;
+    }
+    const QString relative = parts.join(u'/');
+    return FileArea::is_safe_relative(relative) ? relative : QString();
+}
+
+bool is_download_address(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
+}
+
+QUrl local_picture_url(const Files& files, const QString& relative)
+{
+    if (files.storage.exists(relative))
+        return QUrl::fromLocalFile(files.storage.path(relative));
+    if (files.bundle.exists(relative))
+        return QUrl::fromLocalFile(files.bundle.path(relative));
+    return {};
+}
+
+QImage decode_picture(const QByteArray& bytes, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QImage();
+    };
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("empty file"));
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(DECODE_LIMIT_MB);
+    const QByteArray format = reader.format();
+    if (format.isEmpty())
+        return fail(QStringLiteral("not a picture"));
+    // The JPEG and PNG decoders fill in a cut-off file; a whole file ends in its end marker.
+    const QByteArray body = without_padding(bytes);
+    if (format == "jpeg" && !body.endsWith("\xff\xd9"))
+        return fail(QStringLiteral("truncated JPEG"));
+    if (format == "png" && !body.endsWith(QByteArray::fromHex("49454e44ae426082")))
+        return fail(QStringLiteral("truncated PNG"));
+    QImage image = reader.read();
+    if (image.isNull())
+        return fail(reader.errorString());
+    return image;
+}
