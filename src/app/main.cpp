@@ -6,7 +6,9 @@
 #include "platform/clock.h"
 #include "platform/file_area.h"
 #include "platform/http.h"
+#include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
+#include "platform/sound/sound_effects.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
 #include "screens/standin/stand_in_screen.h"
@@ -48,6 +50,10 @@ int main(int argc, char* argv[])
     const QString bundle_dir =
         config.bundle_dir.isEmpty() ? default_bundle_dir(QCoreApplication::applicationDirPath()) : config.bundle_dir;
     const Files files{FileArea(bundle_dir, false), FileArea(storage_dir, true)};
+
+    QtSoundEffects sounds(files.bundle);
+    sounds.preload(QStringLiteral("cameraSFX"));
+    SoundControl::install(&sounds);
 
     QtClock clock;
     Http http(config.timeout_ms);
@@ -96,5 +102,6 @@ int main(int argc, char* argv[])
     shell.set_startup_teardown([&] { startup.teardown(); });
     shell.init([&](Main&) { startup.start(); });
     const int status = app.exec();
+    SoundControl::install(nullptr);
     return tour_ok ? status : 1;
 }
