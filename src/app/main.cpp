@@ -11,7 +11,8 @@
 #include "platform/sound/sound_effects.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
-#include "screens/standin/stand_in_screen.h"
+#include "platform/camera_info.h"
+#include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
 #include "shell/tour.h"
 #include "shell/main_shell.h"
@@ -62,8 +63,14 @@ int main(int argc, char* argv[])
     QtLifecycle lifecycle;
     Stage stage;
 
+    QtCameraInfo system_camera;
+    FixedCameraInfo forced_camera(config.camera == u"yes");
+    const CameraInfo& camera =
+        config.camera == u"auto" ? static_cast<const CameraInfo&>(system_camera) : forced_camera;
+
     const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
-    Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id, stand_in_screens(),
+    Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
+                              app_screens(ScreenServices{global, files, http, clock, camera, config.content_url}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;

@@ -21,6 +21,7 @@ Window {
         clip: true
 
         SeasonBackground {
+            objectName: "background"
             anchors.fill: parent
             visible: shell.background_visible
             frame: shell.background_frame

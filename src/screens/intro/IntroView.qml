@@ -1,0 +1,144 @@
+import QtQuick
+import "qrc:/pib/controls"
+import "qrc:/pib/qml"
+
+// Draws a ScreenIntro on the 640 × 960 stage: sign-in, welcome-back line and language toggle
+// along the top, the promo carousel, the four section tiles, and Pib waving on the hill.
+Item {
+    id: root
+    property var screen
+    anchors.fill: parent
+
+    Style { id: theme }
+
+    BasicButtonView {
+        objectName: "signin_btn"
+        x: 20
+        y: 18
+        width: 96
+        height: 96
+        button: root.screen ? root.screen.signin_btn : null
+        PersonIcon {
+            anchors.centerIn: parent
+            width: 60
+            height: 60
+        }
+    }
+
+    // welcome_back_mc: a speech bubble between the two top buttons.
+    Rectangle {
+        objectName: "welcome_back_mc"
+        readonly property var clip: root.screen ? root.screen.welcome_back_mc : null
+        visible: clip ? clip.visible : false
+        x: 132
+        y: 24
+        width: 252
+        height: 84
+        radius: 24
+        color: theme.paper
+        border.color: theme.sections.plain.face
+        border.width: 4
+
+        Text {
+            objectName: "btn_txt"
+            anchors.fill: parent
+            anchors.margins: 12
+            text: parent.clip ? parent.clip.btn_txt : ""
+            color: theme.ink
+            font.pixelSize: 24
+            font.bold: true
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 12
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        // Takes the pointer while shown, without an action.
+        MouseArea {
+            anchors.fill: parent
+            enabled: parent.clip ? parent.clip.mouse_enabled : false
+        }
+    }
+
+    BasicButtonView {
+        objectName: "lang_btn"
+        x: root.width - 20 - width
+        y: 18
+        width: 220
+        height: 96
+        fontPixelSize: 34
+        button: root.screen ? root.screen.lang_btn : null
+    }
+
+    PromoView {
+        objectName: "promo_mc"
+        x: 0
+        y: 128
+        promo: root.screen ? root.screen.promo_mc : null
+    }
+
+    Row {
+        objectName: "sections"
+        x: 16
+        y: 580
+        spacing: 16
+
+        SectionButton {
+            objectName: "photo_btn"
+            width: 140
+            height: 160
+            opacity: root.screen ? root.screen.photo_opacity : 1
+            face: theme.sections.photo.face
+            edge: theme.sections.photo.edge
+            button: root.screen ? root.screen.photo_btn : null
+            CameraIcon { anchors.fill: parent }
+        }
+        SectionButton {
+            objectName: "video_btn"
+            width: 140
+            height: 160
+            face: theme.sections.video.face
+            edge: theme.sections.video.edge
+            button: root.screen ? root.screen.video_btn : null
+            TvIcon { anchors.fill: parent }
+        }
+        SectionButton {
+            objectName: "game_btn"
+            width: 140
+            height: 160
+            face: theme.sections.game.face
+            edge: theme.sections.game.edge
+            button: root.screen ? root.screen.game_btn : null
+            GameIcon { anchors.fill: parent }
+        }
+        SectionButton {
+            objectName: "story_btn"
+            width: 140
+            height: 160
+            face: theme.sections.story.face
+            edge: theme.sections.story.edge
+            button: root.screen ? root.screen.story_btn : null
+            BookIcon { anchors.fill: parent }
+        }
+    }
+
+    // Pib on the hill, with a soft shadow under the feet.
+    Rectangle {
+        x: 250
+        y: 935
+        width: 140
+        height: 18
+        radius: 9
+        color: "#30203a6b"
+    }
+    Pib {
+        objectName: "pib"
+        x: 220
+        y: 750
+        width: 200
+        height: 200
+        waving: true
+    }
+}

@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Shapes
+import "qrc:/pib/controls"
+import "qrc:/pib/qml"
+
+// Draws a PromoMC: the shown slide (banner at its own size at the origin, caption and the
+// play button's face under the dots), the dots with their marker, and the spinner while the
+// promos load. A tap anywhere on a slide goes to its play_tap with the position within the
+// slide's button area; the carousel decides between stepping and acting.
+Item {
+    id: root
+    property var promo
+    readonly property int slideCount: promo ? promo.slides.length : 0
+
+    width: 640
+    height: 430
+
+    Style { id: theme }
+
+    Rectangle {
+        objectName: "video_loader"
+        visible: root.promo ? root.promo.loader_visible : false
+        x: 20
+        y: 10
+        width: 600
+        height: 280
+        radius: 28
+        color: "#f0fffdf5"
+        border.color: "white"
+        border.width: 6
+
+        LoadingSpinView {
+            objectName: "loading_arrow"
+            anchors.centerIn: parent
+            width: 140
+            height: 140
+            spin: root.promo ? root.promo.loading_arrow : null
+        }
+    }
+
+    Repeater {
+        model: root.promo ? root.promo.slides : []
+
+        // PromoHolder: the whole slide is play_btn's touch area.
+        Item {
+            id: holder
+            required property var modelData
+            readonly property var slide: modelData
+            readonly property var button: slide.play_btn
+            readonly property int frame: button ? button.frame : 1
+            objectName: "PromoHolder"
+            width: root.width
+            height: root.height
+            visible: slide.visible
+
+            Item {
+                objectName: "banner"
+                width: root.width
+                height: 300
+                clip: true
+                Image {
+                    objectName: "picture"
+                    source: holder.slide.picture_url
+                    fillMode: Image.Pad
+                    cache: false
+                }
+            }
+
+            // Step hints in the edge zones.
+            Repeater {
+                model: root.slideCount > 1 ? [-1, 1] : []
+                Rectangle {
+                    id: hint
+                    required property int modelData
+                    x: modelData < 0 ? 16 : root.width - 16 - width
+                    y: 118
+                    width: 64
+                    height: 64
+                    radius: 32
+                    color: "#d9ffffff"
+                    border.color: theme.ink
+                    border.width: 3
+                    Shape {
+                        anchors.fill: parent
+                        ShapePath {
+                            strokeColor: theme.ink
+                            strokeWidth: 7
+                            capStyle: ShapePath.RoundCap
+                            joinStyle: ShapePath.RoundJoin
+                            fillColor: "transparent"
+                            startX: 32 - 5 * hint.modelData; startY: 19
+                            PathLine { x: 32 + 8 * hint.modelData; y: 32 }
+                            PathLine { x: 32 - 5 * hint.modelData; y: 45 }
+                        }
+                    }
+                }
+            }
+
+            // Caption and the button's face, on a card under the dots.
+            Rectangle {
+                x: 16
+                y: 326
+                width: root.width - 32
+                height: 98
+                radius: 30
+                color: "#f2fffdf5"
+                border.color: "white"
+                border.width: 4
+
+                Text {
+                    objectName: "promo_txt"
+                    x: 24
+                    width: parent.width - face.width - 48
+                    height: parent.height
+                    text: holder.slide.promo_txt
+                    color: theme.ink
+                    font.pixelSize: 28
+                    font.bold: true
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 18
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    lineHeight: 0.85
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
+
+                Item {
+                    id: face
+                    objectName: "play_btn_face"
+                    x: parent.width - width - 12
+                    y: 8
+                    width: 230
+                    height: 76
+
+                    Rectangle {
+                        width: parent.width
+                        height: parent.height
+                        y: 6
+                        radius: height / 2
+                        color: theme.sections.plain.edge
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: parent.height
+                        y: holder.frame === 2 ? 3 : 0
+                        radius: height / 2
+                        color: holder.frame === 2 ? "#ffc27a" : theme.sections.plain.face
+                        Rectangle {
+                            x: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 56
+                            height: 56
+                            radius: 28
+                            color: "white"
+                            Shape {
+                                anchors.fill: parent
+                                ShapePath {
+                                    strokeColor: theme.sections.plain.face
+                                    strokeWidth: 4
+                                    joinStyle: ShapePath.RoundJoin
+                                    fillColor: theme.sections.plain.face
+                                    startX: 21; startY: 15
+                                    PathLine { x: 43; y: 28 }
+                                    PathLine { x: 21; y: 41 }
+                                    PathLine { x: 21; y: 15 }
+                                }
+                            }
+                        }
+                        Text {
+                            objectName: "btn_txt"
+                            anchors.fill: parent
+                            anchors.leftMargin: 74
+                            anchors.rightMargin: 18
+                            text: holder.button ? holder.button.btn_txt : ""
+                            color: theme.ink
+                            font.pixelSize: 34
+                            font.bold: true
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 16
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
+            }
+
+            MouseArea {
+                id: area
+                objectName: "play_btn"
+                anchors.fill: parent
+                enabled: holder.slide.visible && holder.slide.hooked
+                hoverEnabled: true
+                onPressed: holder.button.pointer_over()
+                onExited: holder.button.pointer_out()
+                onCanceled: holder.button.pointer_out()
+                onReleased: (mouse) => {
+                    if (area.contains(Qt.point(mouse.x, mouse.y)))
+                        holder.button.pointer_up()
+                }
+                onClicked: (mouse) => holder.slide.play_tap(mouse.x, mouse.y, area.width)
+            }
+        }
+    }
+
+    // PromoCircle: one dot per slide; PromoCircleFill: the marker on the shown one.
+    Repeater {
+        model: root.promo ? root.promo.dots : []
+        Rectangle {
+            required property real modelData
+            objectName: "PromoCircle"
+            x: modelData - width / 2
+            y: root.promo.dot_y - height / 2
+            width: 22
+            height: 22
+            radius: 11
+            color: "white"
+            border.color: theme.ink
+            border.width: 3
+        }
+    }
+    Rectangle {
+        objectName: "PromoCircleFill"
+        visible: root.promo ? root.promo.marker_visible : false
+        x: (root.promo ? root.promo.marker_x : 0) - width / 2
+        y: (root.promo ? root.promo.marker_y : 0) - height / 2
+        width: 22
+        height: 22
+        radius: 11
+        color: theme.sections.plain.face
+        border.color: theme.ink
+        border.width: 3
+    }
+}

@@ -1,0 +1,98 @@
+#include "screens/intro/screen_intro.h"
+
+#include "core/catalogue/catalogue.h"
+#include "core/global_object.h"
+#include "core/screen_constants.h"
+#include "core/sound/sound_control.h"
+#include "platform/camera_info.h"
+
+using namespace ScreenConstants;
+
+void WelcomeBackClip::show(const QString& text)
+{
+    if (visible_ && text == btn_txt_)
+        return;
+    visible_ = true;
+    btn_txt_ = text;
+    emit changed();
+}
+
+void WelcomeBackClip::hide()
+{
+    if (!visible_)
+        return;
+    visible_ = false;
+    emit changed();
+}
+
+ScreenIntro::ScreenIntro(Services services, QObject* parent)
+    : Screen(SCREEN_INTRO, parent),
+      services_(std::move(services)),
+      promo_mc_(PromoMC::Services{services_.global, services_.files, services_.http, services_.clock,
+                                  services_.kelpo_link}),
+      cookie_control_(std::make_unique<CookieObject>(services_.global, services_.global.storage_dir()))
+{
+    welcome_back_mc_.hide();
+    connect(&promo_mc_, &PromoMC::new_screen_event, this, &Screen::new_screen_event);
+}
+
+ScreenIntro::~ScreenIntro() = default;
+
+QUrl ScreenIntro::view() const
+{
+    return QUrl(QStringLiteral("qrc:/pib/screens/intro/IntroView.qml"));
+}
+
+void ScreenIntro::setup_text(const QDomDocument& texts, const QString& language)
+{
+    promo_mc_.setup_text(texts, language);
+    lang_btn_.set_btn_txt(Catalogue::text(texts, QStringLiteral("lang_txt")));
+    signin_txt_ = Catalogue::text(texts, QStringLiteral("signin_btn"));
+    signout_txt_ = Catalogue::text(texts, QStringLiteral("signout_btn"));
+    welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt"));
+    refresh_welcome_back();
+}
+
+void ScreenIntro::refresh_welcome_back()
+{
+    const QString id = cookie_control_->userid();
+    if (id.isEmpty())
+        welcome_back_mc_.hide();
+    else
+        welcome_back_mc_.show(welcome_back_text_ + QLatin1Char(' ') + id);
+}
+
+void ScreenIntro::init()
+{
+    promo_mc_.init();
+    if (services_.camera.has_camera()) {
+        actions_ << connect(&photo_btn_, &PhotoButton::released, this, [this] { go(SCREEN_PHOTO); });
+    } else {
+        photo_btn_.disable();
+        photo_opacity_ = NO_CAMERA_OPACITY;
+        emit photo_opacity_changed();
+    }
+    actions_ << connect(&video_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_VIDEO); });
+    actions_ << connect(&game_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_GAME); });
+    actions_ << connect(&story_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_STORY); });
+    actions_ << connect(&lang_btn_, &BasicButton::clicked, this, [this] {
+        SoundControl::random_noise();
+        request_language_toggle();
+    });
+}
+
+void ScreenIntro::go(const QString& screen)
+{
+    SoundControl::random_noise();
+    request_screen(screen);
+}
+
+void ScreenIntro::clean_up()
+{
+    promo_mc_.clean_up();
+    for (BasicButton* button : {static_cast<BasicButton*>(&photo_btn_), &video_btn_, &game_btn_, &story_btn_, &lang_btn_})
+        button->disable();
+    for (const QMetaObject::Connection& c : std::as_const(actions_))
+        disconnect(c);
+    actions_.clear();
+}
