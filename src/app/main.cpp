@@ -11,6 +11,7 @@
 #include "platform/sound/sound_effects.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
+#include "platform/video/stage_video_control.h"
 #include "platform/camera_info.h"
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
@@ -70,7 +71,8 @@ int main(int argc, char* argv[])
 
     const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
     Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
-                              app_screens(ScreenServices{global, files, http, clock, camera, config.content_url}),
+                              app_screens(ScreenServices{global, files, http, clock, camera, config.content_url, stage,
+                                                         [&files] { return std::make_unique<StageVideoControl>(files.bundle); }}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;

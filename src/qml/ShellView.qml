@@ -8,7 +8,7 @@ Window {
     width: stage.design_width
     height: stage.design_height
     visible: true
-    color: "black"
+    color: stage.background_color
     title: "Pib"
 
     Item {
@@ -16,8 +16,12 @@ Window {
         objectName: "design_stage"
         width: stage.design_width
         height: stage.design_height
-        scale: Math.min(window.width / width, window.height / height)
-        anchors.centerIn: parent
+        // showAll: fit keeping the aspect, centred; noScale: stage units are window pixels, top-left.
+        readonly property bool fit: stage.scale_mode !== "noScale"
+        transformOrigin: Item.TopLeft
+        scale: fit ? Math.min(window.width / width, window.height / height) : 1
+        x: fit || stage.align !== "TL" ? (window.width - width * scale) / 2 : 0
+        y: fit || stage.align !== "TL" ? (window.height - height * scale) / 2 : 0
         clip: true
 
         SeasonBackground {

@@ -3,6 +3,8 @@
 #include "core/screen_constants.h"
 #include "screens/intro/screen_intro.h"
 #include "screens/standin/stand_in_screen.h"
+#include "screens/video/screen_video.h"
+#include "platform/video/video_player.h"
 
 using namespace ScreenConstants;
 
@@ -13,6 +15,9 @@ ScreenFactory app_screens(ScreenServices services)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
                 services.kelpo_link});
+        if (name == SCREEN_VIDEO)
+            return std::make_unique<ScreenVideo>(
+                ScreenVideo::Services{services.global, services.clock, services.stage, services.players});
         return stand_ins(name);
     };
 }

@@ -3,11 +3,15 @@
 #include "shell/main_shell.h"
 
 #include <QUrl>
+#include <functional>
+#include <memory>
 
 class CameraInfo;
 class Clock;
 class GlobalObject;
 class Http;
+class Stage;
+class VideoPlayer;
 struct Files;
 
 // Everything the screens need; all of it outlives the factory and every screen it builds.
@@ -18,7 +22,10 @@ struct ScreenServices {
     Clock& clock;
     const CameraInfo& camera;
     QUrl kelpo_link;
+    Stage& stage;
+    // Makes the video screen's player.
+    std::function<std::unique_ptr<VideoPlayer>()> players;
 };
 
-// The app's screens by name: the home screen, and stand-ins for the screens not built yet.
+// The app's screens by name, with stand-ins for the screens not built yet.
 ScreenFactory app_screens(ScreenServices services);

@@ -42,7 +42,7 @@ class TestIntroView : public QObject {
                   const QDomDocument& en, const QDomDocument& cy, bool wait = true)
         {
             shell = std::make_unique<Main>(Main::Services{
-                global, lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo}),
+                global, lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo, stage, {}}),
                 GlobalObject::Setup{global.storage_dir(), global.platform() == GlobalObject::IOS ? "Apple" : "Android",
                                     kelpo, {}}});
             engine.rootContext()->setContextProperty("shell", shell.get());

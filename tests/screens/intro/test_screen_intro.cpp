@@ -4,6 +4,7 @@
 #include "platform/camera_info.h"
 #include "platform/lifecycle.h"
 #include "screens/intro/screen_intro.h"
+#include "platform/stage.h"
 #include "screens/screen_factory.h"
 #include "screens/standin/stand_in_screen.h"
 
@@ -200,14 +201,15 @@ private slots:
         world.ship_promos("cy", {});
         FixedCameraInfo camera(true);
         ManualLifecycle lifecycle;
-        const ScreenFactory factory =
-            app_screens(ScreenServices{world.global, world.files, world.http, world.clock, camera, world.server.url()});
+        Stage stage;
+        const ScreenFactory factory = app_screens(
+            ScreenServices{world.global, world.files, world.http, world.clock, camera, world.server.url(), stage, {}});
         for (const QString& name : ScreenConstants::all()) {
             std::unique_ptr<Screen> screen = factory(name);
             QVERIFY(screen);
             QCOMPARE(screen->slug(), name);
             QCOMPARE(qobject_cast<ScreenIntro*>(screen.get()) != nullptr, name == SCREEN_INTRO);
-            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name != SCREEN_INTRO);
+            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name != SCREEN_INTRO && name != SCREEN_VIDEO);
         }
         QVERIFY(!factory("screen_nowhere"));
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "controls/basic_button.h"
+#include "controls/loading_spin.h"
+#include "controls/simple_message_box.h"
+#include "platform/handle.h"
+#include "platform/video/video_player.h"
+#include "shell/screen.h"
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class GlobalObject;
+class Stage;
+
+// Plays video_link full screen in landscape: a connection check for streamed links, the turn to
+// landscape, a spinner until the picture shows, double tap to pause, one tap to resume, and back
+// to the video list through a portrait turn.
+class ScreenVideo : public Screen {
+    Q_OBJECT
+    Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
+    Q_PROPERTY(bool back_visible READ back_visible NOTIFY parts_changed)
+    Q_PROPERTY(bool loader_visible READ loader_visible NOTIFY parts_changed)
+    Q_PROPERTY(LoadingSpin* loading_arrow READ loading_arrow CONSTANT)
+    Q_PROPERTY(bool play_video_visible READ play_video_visible NOTIFY parts_changed)
+    Q_PROPERTY(SimpleMessageBox* msg_box READ msg_box CONSTANT)
+    Q_PROPERTY(VideoPlayer* video_control READ video_control CONSTANT)
+    Q_PROPERTY(bool player_visible READ player_visible NOTIFY parts_changed)
+public:
+    static constexpr int CHECK_DELAY_MS = 1000;
+    static constexpr int VIDEO_DELAY_MS = 1000;
+    static constexpr int LOST_QUESTION_DELAY_MS = 1000;
+    static constexpr int BACK_TURN_MS = 500;
+    static constexpr int BACK_LEAVE_MS = 500;
+    static constexpr int DOUBLE_TAP_MS = 300;
+
+    using PlayerFactory = std::function<std::unique_ptr<VideoPlayer>()>;
+    struct Services {
+        GlobalObject& global;
+        Clock& clock;
+        Stage& stage;
+        PlayerFactory players;
+    };
+    explicit ScreenVideo(Services services, QObject* parent = nullptr);
+    ~ScreenVideo() override;
+
+    void setup_text(const QDomDocument& texts, const QString& language) override;
+    void init() override;
+    void clean_up() override;
+    void back_clicked() override;
+    QUrl view() const override;
+
+    // A tap anywhere on the stage but the back button.
+    Q_INVOKABLE void stage_tap();
+
+    BasicButton* back_btn() const { return back_btn_; }
+    bool back_visible() const { return back_visible_; }
+    bool loader_visible() const { return loader_visible_; }
+    LoadingSpin* loading_arrow() const { return loading_arrow_; }
+    bool play_video_visible() const { return play_video_visible_; }
+    SimpleMessageBox* msg_box() const { return msg_box_; }
+    VideoPlayer* video_control() const { return video_control_.get(); }
+    bool player_visible() const { return player_visible_; }
+    bool closing_screen() const { return closing_screen_; }
+
+signals:
+    void parts_changed();
+
+private:
+    void connection_check();
+    void show_lost_question();
+    void set_up_page();
+    void set_up_video();
+    void on_video_start();
+    void on_stream_lost();
+    void portrait();
+    void hook_back(bool on);
+    void release_player();
+    void set_parts(bool back, bool loader, bool paused_sign);
+    void unhook_box();
+
+    Services services_;
+    BasicButton* back_btn_;
+    LoadingSpin* loading_arrow_;
+    SimpleMessageBox* msg_box_;
+    std::unique_ptr<VideoPlayer> video_control_;
+    bool back_visible_ = false;
+    bool loader_visible_ = false;
+    bool play_video_visible_ = false;
+    bool player_visible_ = false;
+    bool closing_screen_ = false;
+    bool taps_on_ = false;
+    qint64 click_time = 0;
+    Handle pending_;
+    QString title_, text_, cancel_, again_;
+    QMetaObject::Connection back_hook_;
+    QList<QMetaObject::Connection> box_hooks_;
+    QList<QMetaObject::Connection> player_hooks_;
+};

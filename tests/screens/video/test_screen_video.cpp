@@ -1,0 +1,246 @@
+#include "core/global_object.h"
+#include "core/screen_constants.h"
+#include "platform/manual_clock.h"
+#include "platform/stage.h"
+#include "platform/video/scripted_video_player.h"
+#include "screens/video/screen_video.h"
+#include "support/scripted_monitor.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ScreenConstants;
+
+static QDomDocument texts()
+{
+    QDomDocument doc;
+    doc.setContent(QByteArray("<language><back_btn>Back</back_btn>"
+                              "<no_connection_title>Do you have an internet connection?</no_connection_title>"
+                              "<no_connection_txt>No internet connection detected</no_connection_txt>"
+                              "<cancel_txt>Cancel</cancel_txt><no_connection_again>Try again</no_connection_again>"
+                              "</language>"));
+    return doc;
+}
+
+// The screen on the manual clock with a scripted player and a scripted monitor.
+struct Fixture {
+    explicit Fixture(const QString& link, bool online)
+    {
+        global.init({dir.path(), "Android", QUrl("http://127.0.0.1:1/"), QUrl("http://127.0.0.1:1/")});
+        monitors.last()->report(online);
+        global.video_link = link;
+        screen = std::make_unique<ScreenVideo>(ScreenVideo::Services{global, clock, stage, [this] {
+            auto p = std::make_unique<ScriptedVideoPlayer>();
+            player = p.get();
+            return std::unique_ptr<VideoPlayer>(std::move(p));
+        }});
+        requests = std::make_unique<QSignalSpy>(screen.get(), &Screen::new_screen_event);
+        screen->setup_text(texts(), "en");
+        screen->init();
+    }
+    void set_online(bool online) { monitors.last()->report(online); }
+    // Runs the check and the landscape turn: the player is set up.
+    void to_loading()
+    {
+        clock.advance(ScreenVideo::CHECK_DELAY_MS + ScreenVideo::VIDEO_DELAY_MS);
+    }
+    void to_playing()
+    {
+        to_loading();
+        QVERIFY(player->start());
+    }
+    int back_requests() const { return int(requests->count()); }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    Stage stage;
+    ScriptedMonitors monitors;
+    GlobalObject global{monitors.factory()};
+    ScriptedVideoPlayer* player = nullptr;
+    std::unique_ptr<ScreenVideo> screen;
+    std::unique_ptr<QSignalSpy> requests;
+};
+
+class TestScreenVideo : public QObject {
+    Q_OBJECT
+private slots:
+    void shipped_song_plays_offline()
+    {
+        Fixture f("/video/song_rain.mp4", false);
+        f.clock.advance(ScreenVideo::CHECK_DELAY_MS - 1);
+        QVERIFY(!f.stage.landscape());
+        f.clock.advance(1);
+        QVERIFY(!f.screen->msg_box()->shown());
+        QVERIFY(f.stage.landscape());
+        QCOMPARE(f.stage.background_color(), QColor(Qt::black));
+        QCOMPARE(f.stage.scale_mode(), QString("noScale"));
+        QVERIFY(f.stage.keep_awake());
+        QVERIFY(f.player->calls.isEmpty());
+        f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
+        QCOMPARE(f.player->calls, QStringList{"setup_video /video/song_rain.mp4"});
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible() && f.screen->player_visible());
+        f.player->start();
+        QVERIFY(!f.screen->loader_visible() && !f.screen->back_visible() && !f.screen->play_video_visible());
+    }
+
+    void double_tap_pauses_single_tap_resumes_data()
+    {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("299 ms") << 299 << true;
+        QTest::newRow("300 ms") << 300 << false;
+        QTest::newRow("a second") << 1000 << false;
+    }
+    void double_tap_pauses_single_tap_resumes()
+    {
+        QFETCH(int, gap);
+        QFETCH(bool, paused);
+        Fixture f("http://127.0.0.1:8765/video/sea/index.m3u8", true);
+        f.to_playing();
+        f.screen->stage_tap();
+        f.clock.advance(gap);
+        f.screen->stage_tap();
+        QCOMPARE(f.player->video_status(), paused ? VideoPlayer::VIDEO_PAUSED : VideoPlayer::VIDEO_PLAYING);
+        QCOMPARE(f.screen->play_video_visible(), paused);
+        QCOMPARE(f.screen->back_visible(), paused);
+        if (!paused)
+            return;
+        f.clock.advance(5000);
+        f.screen->stage_tap(); // one tap resumes
+        QCOMPARE(f.player->video_status(), VideoPlayer::VIDEO_PLAYING);
+        QVERIFY(!f.screen->play_video_visible() && !f.screen->back_visible());
+    }
+
+    void taps_while_loading_do_nothing()
+    {
+        Fixture f("/video/song_rain.mp4", true);
+        f.to_loading();
+        f.screen->stage_tap();
+        f.screen->stage_tap();
+        QCOMPARE(f.player->calls, QStringList{"setup_video /video/song_rain.mp4"});
+    }
+
+    void back_in_the_first_second()
+    {
+        Fixture f("/video/song_rain.mp4", true);
+        f.clock.advance(500);
+        f.screen->back_clicked();
+        f.clock.advance(ScreenVideo::BACK_TURN_MS);
+        QVERIFY(!f.stage.landscape());
+        QCOMPARE(f.back_requests(), 0);
+        f.clock.advance(ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(f.back_requests(), 1);
+        QCOMPARE(f.requests->first().first().toString(), SCREEN_SELECTION_VIDEO);
+        f.clock.advance(10000);
+        QVERIFY(!f.stage.landscape());
+        QVERIFY(!f.player->calls.contains("setup_video /video/song_rain.mp4"));
+    }
+
+    void back_while_paused_does_not_resume()
+    {
+        Fixture f("/video/song_rain.mp4", true);
+        f.to_playing();
+        f.screen->stage_tap();
+        f.clock.advance(100);
+        f.screen->stage_tap();
+        QCOMPARE(f.player->video_status(), VideoPlayer::VIDEO_PAUSED);
+        f.screen->back_btn()->click();
+        QVERIFY(!f.player->calls.contains("resume_video"));
+        QCOMPARE(f.player->calls.last(), QString("cleanup"));
+        QVERIFY(!f.screen->player_visible());
+        f.screen->stage_tap();
+        QVERIFY(!f.player->calls.contains("resume_video"));
+        f.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QVERIFY(!f.stage.landscape());
+        QCOMPARE(f.stage.scale_mode(), QString("showAll"));
+        QCOMPARE(f.back_requests(), 1);
+    }
+
+    void back_runs_once()
+    {
+        Fixture f("/video/song_rain.mp4", true);
+        f.to_playing();
+        f.screen->back_clicked();
+        f.clock.advance(300);
+        f.screen->back_clicked();
+        f.screen->msg_box()->cancel_btn()->click();
+        f.clock.advance(5000);
+        QCOMPARE(f.back_requests(), 1);
+    }
+
+    void offline_stream_asks_and_retries()
+    {
+        Fixture f("http://127.0.0.1:8765/video/sea/index.m3u8", false);
+        f.clock.advance(ScreenVideo::CHECK_DELAY_MS);
+        QVERIFY(f.screen->msg_box()->shown());
+        QCOMPARE(f.screen->msg_box()->msg_title(), QString("Do you have an internet connection?"));
+        QVERIFY(!f.stage.landscape());
+
+        f.screen->msg_box()->ok_btn()->click(); // still offline: asked again
+        QVERIFY(f.screen->msg_box()->shown());
+        f.set_online(true);
+        f.screen->msg_box()->ok_btn()->click();
+        QVERIFY(!f.screen->msg_box()->shown());
+        QVERIFY(f.stage.landscape());
+        f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
+        QCOMPARE(f.player->calls, QStringList{"setup_video http://127.0.0.1:8765/video/sea/index.m3u8"});
+    }
+
+    void offline_stream_cancel_goes_back()
+    {
+        Fixture f("http://127.0.0.1:8765/video/sea/index.m3u8", false);
+        f.clock.advance(ScreenVideo::CHECK_DELAY_MS);
+        f.screen->msg_box()->cancel_btn()->click();
+        f.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(f.back_requests(), 1);
+        QVERIFY(f.player->calls.isEmpty() || f.player->calls == QStringList{"cleanup"});
+    }
+
+    void lost_stream_offline_turns_portrait_then_asks()
+    {
+        Fixture f("http://127.0.0.1:8765/video/android/sea.mp4", true);
+        f.to_loading();
+        f.set_online(false);
+        QVERIFY(f.player->lose());
+        QVERIFY(!f.stage.landscape());
+        QVERIFY(!f.screen->msg_box()->shown());
+        f.clock.advance(ScreenVideo::LOST_QUESTION_DELAY_MS);
+        QVERIFY(f.screen->msg_box()->shown());
+        f.set_online(true);
+        f.screen->msg_box()->ok_btn()->click();
+        f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
+        QCOMPARE(f.player->calls.count("setup_video http://127.0.0.1:8765/video/android/sea.mp4"), 2);
+    }
+
+    void lost_stream_online_keeps_waiting()
+    {
+        Fixture f("http://127.0.0.1:8765/video/android/sea.mp4", true);
+        f.to_loading();
+        QVERIFY(f.player->lose());
+        f.clock.advance(5000);
+        QVERIFY(f.stage.landscape());
+        QVERIFY(!f.screen->msg_box()->shown());
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+    }
+
+    void clean_up_releases_everything()
+    {
+        Fixture f("/video/song_rain.mp4", true);
+        f.to_playing();
+        f.screen->clean_up();
+        QCOMPARE(f.stage.background_color(), QColor("#ffffff"));
+        QVERIFY(!f.stage.keep_awake());
+        QCOMPARE(f.player->calls.last(), QString("cleanup"));
+        QVERIFY(!f.screen->player_visible());
+        QVERIFY(!f.stage.landscape());
+        QCOMPARE(f.stage.scale_mode(), QString("showAll"));
+        f.screen->stage_tap();
+        f.screen->stage_tap();
+        QCOMPARE(f.player->video_status(), VideoPlayer::VIDEO_PLAYING);
+        QCOMPARE(f.clock.pending(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreenVideo)
+#include "test_screen_video.moc"

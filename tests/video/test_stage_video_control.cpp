@@ -1,0 +1,211 @@
+#include "platform/video/stage_video_control.h"
+#include "support/test_server.h"
+#include "video_fixture.h"
+
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+// The player on GStreamer against real files and the real content server on loopback.
+class TestStageVideoControl : public QObject {
+    Q_OBJECT
+
+    VideoFixture media_;
+    std::unique_ptr<TestServer> server_;
+
+    std::unique_ptr<StageVideoControl> make_control()
+    {
+        return std::make_unique<StageVideoControl>(FileArea(media_.bundle(), false));
+    }
+
+    // "bundle", "mp4" and "hls" name the clip; anything else is an address as it is.
+    QString address(const QString& where) const
+    {
+        if (where == "bundle")
+            return "/video/clip.mp4";
+        if (where == "mp4")
+            return server_->url("video/clip.mp4").toString();
+        if (where == "hls")
+            return server_->url("video/clip/index.m3u8").toString();
+        return where;
+    }
+
+    static bool wait_started(QSignalSpy& started) { return QTest::qWaitFor([&] { return started.count() > 0; }, 20000); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(media_.make(), qPrintable(media_.error()));
+        server_ = std::make_unique<TestServer>(media_.content());
+        QVERIFY(server_->start());
+    }
+
+    void plays_to_the_end_and_repeats_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("bundle file") << "bundle";
+        QTest::newRow("progressive mp4") << "mp4";
+        QTest::newRow("hls playlist") << "hls";
+    }
+    void plays_to_the_end_and_repeats()
+    {
+        QFETCH(QString, where);
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
+        QString status_seen_by_listener;
+        connect(control.get(), &VideoPlayer::video_start, this,
+                [&] { status_seen_by_listener = control->video_status(); });
+
+        control->setup_video(address(where));
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_LOADING);
+        QVERIFY(wait_started(started));
+        QCOMPARE(status_seen_by_listener, VideoPlayer::VIDEO_LOADING);
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
+        QCOMPARE(control->viewport(), QRect(0, 0, 960, 640));
+        QCOMPARE(control->output_sink()->videoSize(), QSize(320, 180));
+
+        // Through the end: the position comes back to the start and moves on.
+        QMediaPlayer* player = control->media_player();
+        QVERIFY(player);
+        qint64 highest = 0;
+        qint64 after_wrap = -1;
+        connect(player, &QMediaPlayer::positionChanged, this, [&](qint64 position) {
+            if (after_wrap >= 0 || position < highest - 1000)
+                after_wrap = position;
+            else
+                highest = std::max(highest, position);
+        });
+        QVERIFY2(QTest::qWaitFor([&] { return after_wrap >= 500; }, 20000),
+                 qPrintable(QString("highest position %1, after the end %2").arg(highest).arg(after_wrap)));
+        QVERIFY(highest >= VideoFixture::CLIP_MS - 500);
+        QCOMPARE(control->media_player(), player);
+        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(lost.count(), 0);
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
+    }
+
+    void unplayable_address_sends_stream_lost_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString refused = QString("http://127.0.0.1:%1/video/clip.mp4").arg(closed.serverPort());
+        closed.close();
+        QTest::newRow("mp4 404") << server_->url("video/none.mp4").toString();
+        QTest::newRow("playlist 404") << server_->url("video/none/index.m3u8").toString();
+        QTest::newRow("playlist without its segments") << server_->url("video/broken/index.m3u8").toString();
+        QTest::newRow("refused port") << refused;
+        QTest::newRow("unresolvable host") << "http://no-such-host.invalid/video/clip.mp4";
+        QTest::newRow("missing bundle file") << "/video/none.mp4";
+        QTest::newRow("path out of the bundle") << "/video/../../clip.mp4";
+    }
+    void unplayable_address_sends_stream_lost()
+    {
+        QFETCH(QString, where);
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
+        control->setup_video(where);
+        QVERIFY(QTest::qWaitFor([&] { return lost.count() > 0; }, 30000));
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_LOADING);
+    }
+
+    void setup_again_after_a_lost_stream_plays()
+    {
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
+        control->setup_video(server_->url("video/none.mp4").toString());
+        QVERIFY(QTest::qWaitFor([&] { return lost.count() > 0; }, 20000));
+
+        control->setup_video(address("mp4"));
+        QVERIFY(wait_started(started));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
+        // The first stream is gone; only the new one remains.
+        QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().size() == 1; }, 5000));
+    }
+
+    void pause_and_resume()
+    {
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        QStringList statuses;
+        connect(control.get(), &VideoPlayer::video_status_changed, this,
+                [&] { statuses << control->video_status(); });
+        control->setup_video(address("bundle"));
+        QVERIFY(wait_started(started));
+        QMediaPlayer* player = control->media_player();
+
+        control->pause_video();
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PAUSED);
+        QVERIFY(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 5000));
+        const qint64 paused_at = player->position();
+
+        control->resume_video();
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
+        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY2(QTest::qWaitFor([&] { return player->position() > paused_at; }, 10000),
+                 qPrintable(QString("paused at %1, now %2, status %3")
+                                .arg(paused_at)
+                                .arg(player->position())
+                                .arg(int(player->mediaStatus()))));
+        QCOMPARE(statuses, QStringList({VideoPlayer::VIDEO_PLAYING, VideoPlayer::VIDEO_PAUSED, VideoPlayer::VIDEO_PLAYING}));
+        QCOMPARE(started.count(), 1);
+    }
+
+    void cleanup_mid_play_releases_the_stream()
+    {
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
+        control->setup_video(address("hls"));
+        QVERIFY(wait_started(started));
+        QPointer<QMediaPlayer> player = control->media_player();
+        QVERIFY(player);
+
+        control->cleanup();
+        QVERIFY(!control->media_player());
+        QCOMPARE(control->viewport(), QRect());
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
+        QVERIFY(player);
+        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(player->source(), QUrl());
+        QVERIFY(QTest::qWaitFor([&] { return player.isNull(); }, 5000));
+
+        control->cleanup();
+        QVERIFY(control->findChildren<QMediaPlayer*>().isEmpty());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(lost.count(), 0);
+    }
+
+    void cleanup_before_setup_and_twice_is_harmless()
+    {
+        auto control = make_control();
+        control->cleanup();
+        control->cleanup();
+        QCOMPARE(control->video_status(), VideoPlayer::VIDEO_LOADING);
+        QCOMPARE(control->viewport(), QRect());
+        control->connect_stream(); // nothing kept to connect
+        QVERIFY(!control->media_player());
+    }
+
+    void cleanup_right_after_setup_opens_nothing()
+    {
+        auto control = make_control();
+        QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
+        control->setup_video("/video/none.mp4");
+        control->cleanup();
+        QCoreApplication::processEvents(); // where the connection would have come
+        control->connect_stream();
+        QVERIFY(!control->media_player());
+        QCOMPARE(lost.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestStageVideoControl)
+#include "test_stage_video_control.moc"
