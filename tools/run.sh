@@ -13,6 +13,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offs
 fi
 
 bash tools/install-deps.sh >/dev/null
+bash tools/make-songs.sh
 cmake -G Ninja -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target pibapp pib-content-server
 

@@ -1,6 +1,7 @@
 // Time from setup_video to the first picture (QVideoSink::videoFrameChanged) for a shipped song,
 // a streamed MP4 and an HLS playlist from the content server on loopback; several runs each.
-// Goals: 300 ms for a shipped song, 600 ms for a streamed one.
+// Goals: 300 ms for a shipped song, 600 ms for a streamed one. The time to video_start (when the
+// video screen hides its spinner) is printed beside it.
 //   bench_video_start [--runs N]      (the songs come from tools/make-songs.sh)
 
 #include "platform/video/stage_video_control.h"
@@ -18,18 +19,25 @@
 
 namespace {
 
-// Milliseconds to the first picture, or -1 when the address was lost or nothing came in 20 s.
-qint64 time_to_first_picture(const QString& address)
+struct Timing {
+    qint64 picture_ms = -1; // to the first picture
+    qint64 start_ms = -1;   // to video_start
+};
+
+// One run; -1 for what did not come (the address was lost, or 20 s passed).
+Timing measure(const QString& address)
 {
     StageVideoControl control(FileArea(QStringLiteral(PIB_DATA_DIR), false));
     QEventLoop loop;
-    qint64 elapsed = -1;
+    Timing timing;
     QElapsedTimer timer;
     QObject::connect(control.output_sink(), &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame& frame) {
-        if (frame.isValid() && elapsed < 0) {
-            elapsed = timer.elapsed();
-            loop.quit();
-        }
+        if (frame.isValid() && timing.picture_ms < 0)
+            timing.picture_ms = timer.elapsed();
+    });
+    QObject::connect(&control, &VideoPlayer::video_start, &loop, [&] {
+        timing.start_ms = timer.elapsed();
+        loop.quit();
     });
     QObject::connect(&control, &VideoPlayer::stream_lost, &loop, &QEventLoop::quit);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -39,7 +47,13 @@ qint64 time_to_first_picture(const QString& address)
     control.cleanup();
     // Let the released stream go before the next run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return elapsed;
+    return timing;
+}
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 struct Case {
@@ -79,30 +93,33 @@ int main(int argc, char** argv)
         {"hls over loopback", server.url("video/sea/index.m3u8").toString(), 600},
     };
     // The first stream of a process also loads the media framework's plugins.
-    std::printf("first stream in the process (not counted): %lld ms\n",
-                static_cast<long long>(time_to_first_picture(cases[0].address)));
+    const Timing first = measure(cases[0].address);
+    std::printf("first stream in the process (not counted): picture %lld ms, video_start %lld ms\n",
+                static_cast<long long>(first.picture_ms), static_cast<long long>(first.start_ms));
 
     bool all_met = true;
     for (const Case& c : cases) {
-        std::vector<qint64> times;
+        std::vector<qint64> pictures;
+        std::vector<qint64> starts;
         QString line;
         for (int i = 0; i < runs; ++i) {
-            const qint64 ms = time_to_first_picture(c.address);
-            if (ms < 0) {
+            const Timing t = measure(c.address);
+            if (t.picture_ms < 0 || t.start_ms < 0) {
                 std::fprintf(stderr, "bench_video_start: %s: no picture from %s\n", c.name, qPrintable(c.address));
                 return 1;
             }
-            times.push_back(ms);
-            line += QString::number(ms) + u' ';
+            pictures.push_back(t.picture_ms);
+            starts.push_back(t.start_ms);
+            line += QString::number(t.picture_ms) + u' ';
         }
-        std::sort(times.begin(), times.end());
-        const qint64 median = times[times.size() / 2];
-        const qint64 worst = times.back();
+        const qint64 worst = *std::max_element(pictures.begin(), pictures.end());
         const bool met = worst <= c.goal_ms;
         all_met = all_met && met;
-        std::printf("%-18s median %4lld ms  max %4lld ms  goal %d ms %s  runs: %s\n", c.name,
-                    static_cast<long long>(median), static_cast<long long>(worst), c.goal_ms, met ? "met" : "MISSED",
-                    qPrintable(line.trimmed()));
+        std::printf("%-18s first picture: median %4lld ms, max %4lld ms (goal %d ms: %s; runs %s)\n"
+                    "%-18s video_start:   median %4lld ms, max %4lld ms\n",
+                    c.name, static_cast<long long>(median(pictures)), static_cast<long long>(worst), c.goal_ms,
+                    met ? "met" : "MISSED", qPrintable(line.trimmed()), "", static_cast<long long>(median(starts)),
+                    static_cast<long long>(*std::max_element(starts.begin(), starts.end())));
     }
     return all_met ? 0 : 2;
 }

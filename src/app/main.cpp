@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "core/global_object.h"
 #include "platform/analytics.h"
+#include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/file_area.h"
 #include "platform/http.h"
@@ -60,7 +61,9 @@ int main(int argc, char* argv[])
     QtClock clock;
     Http http(config.timeout_ms);
     HttpAnalytics analytics(http, clock, config.analytics_url);
-    GlobalObject global([&] { return std::make_unique<HttpUrlMonitor>(http, clock); });
+    const UrlMonitorFactory monitors = [&] { return std::make_unique<HttpUrlMonitor>(http, clock); };
+    GlobalObject global(monitors);
+    DesktopBrowser browser;
     QtLifecycle lifecycle;
     Stage stage;
 
@@ -72,7 +75,8 @@ int main(int argc, char* argv[])
     const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
     Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
                               app_screens(ScreenServices{global, files, http, clock, camera, config.content_url, stage,
-                                                         [&files] { return std::make_unique<StageVideoControl>(files.bundle); }}),
+                                                         [&files] { return std::make_unique<StageVideoControl>(files.bundle); },
+                                                         browser, monitors, config.brand_url}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/url_monitor.h"
 #include "shell/main_shell.h"
 
 #include <QUrl>
@@ -9,6 +10,7 @@
 class CameraInfo;
 class Clock;
 class GlobalObject;
+class Browser;
 class Http;
 class Stage;
 class VideoPlayer;
@@ -25,6 +27,10 @@ struct ScreenServices {
     Stage& stage;
     // Makes the video screen's player.
     std::function<std::unique_ptr<VideoPlayer>()> players;
+    // Links out, the game list's own one-shot checks, and the brand's web site.
+    Browser& browser;
+    UrlMonitorFactory monitors;
+    QUrl brand_url;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

@@ -5,8 +5,8 @@ import QtMultimedia
 // viewport. While on the display it lends the player its video surface; leaving gives it back.
 Item {
     id: root
-    property QtObject player
-    property QtObject lent_to: null
+    property var player
+    property var lent_to: null
 
     implicitWidth: 960
     implicitHeight: 640

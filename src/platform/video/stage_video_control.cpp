@@ -5,7 +5,6 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
-#include <QVideoFrame>
 
 namespace {
 const QString TAG = QStringLiteral("[StageVideoControl] ");
@@ -64,7 +63,8 @@ void StageVideoControl::connect_stream()
         player_->setAudioOutput(new QAudioOutput(player_));
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, &StageVideoControl::on_media_status);
     connect(player_, &QMediaPlayer::errorOccurred, this, &StageVideoControl::on_error);
-    // Media without pictures shows that it plays by its position moving.
+    // Playing has started once the position moves: the first picture is up by then, and the
+    // pipeline has finished starting (pausing it any earlier can leave it stuck).
     connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (position > 0)
             playing_started();
@@ -115,7 +115,6 @@ void StageVideoControl::on_video_surface_changed()
 
 void StageVideoControl::attach_output()
 {
-    disconnect(frames_);
     QVideoSink* sink = output_sink();
     // A playing pipeline stalls when its sink is swapped; swap it while paused.
     const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
@@ -125,12 +124,10 @@ void StageVideoControl::attach_output()
     player_->setVideoSink(sink);
     if (playing)
         player_->play();
-    frames_ = connect(sink, &QVideoSink::videoFrameChanged, this, &StageVideoControl::on_frame);
 }
 
 void StageVideoControl::release_stream()
 {
-    disconnect(frames_);
     if (player_) {
         QMediaPlayer* player = player_;
         player_ = nullptr;
@@ -160,12 +157,6 @@ void StageVideoControl::on_error(QMediaPlayer::Error error, const QString& text)
     if (error == QMediaPlayer::ResourceError || error == QMediaPlayer::NetworkError ||
         error == QMediaPlayer::AccessDeniedError)
         lost(text);
-}
-
-void StageVideoControl::on_frame(const QVideoFrame& frame)
-{
-    if (frame.isValid())
-        playing_started();
 }
 
 void StageVideoControl::playing_started()

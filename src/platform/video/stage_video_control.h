@@ -9,8 +9,6 @@
 #include <QSize>
 #include <QUrl>
 
-class QVideoFrame;
-
 // The video player on Qt Multimedia. Pictures go to the view's surface while a view shows the
 // player, else to a sink of the player's own, so that it also plays with no view (headless).
 // The viewport is the landscape stage: width resolution Y, height resolution X, where the
@@ -48,7 +46,6 @@ private:
     void release_stream();
     void on_media_status(QMediaPlayer::MediaStatus status);
     void on_error(QMediaPlayer::Error error, const QString& text);
-    void on_frame(const QVideoFrame& frame);
     void playing_started();
     void lost(const QString& why);
 
@@ -61,5 +58,4 @@ private:
     quint64 generation_ = 0; // bumped by setup_video and cleanup: stale queued calls do nothing
     QPointer<QMediaPlayer> player_;
     QVideoSink* own_sink_ = nullptr;
-    QMetaObject::Connection frames_;
 };

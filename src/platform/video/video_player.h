@@ -8,7 +8,7 @@
 
 // One full-screen landscape video: a file of the bundle or a stream of the content server.
 // The video screen drives it; StageVideoView.qml draws it. video_start comes once per
-// setup_video, when the picture first shows; stream_lost when the address cannot be played.
+// setup_video, once the picture shows and plays on; stream_lost when the address cannot be played.
 class VideoPlayer : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString video_status READ video_status NOTIFY video_status_changed)

@@ -2,6 +2,7 @@
 #include "core/cookie_object.h"
 #include "core/screen_constants.h"
 #include "intro_world.h"
+#include "platform/browser.h"
 #include "platform/camera_info.h"
 #include "platform/lifecycle.h"
 #include "platform/stage.h"
@@ -31,6 +32,7 @@ class TestIntroView : public QObject {
         FixedCameraInfo camera;
         ManualLifecycle lifecycle;
         Stage stage;
+        RecordingBrowser browser;
         std::unique_ptr<Main> shell;
         QQmlApplicationEngine engine;
         QQuickWindow* window = nullptr;
@@ -42,7 +44,8 @@ class TestIntroView : public QObject {
                   const QDomDocument& en, const QDomDocument& cy, bool wait = true)
         {
             shell = std::make_unique<Main>(Main::Services{
-                global, lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo, stage, {}}),
+                global, lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo, stage, {},
+                                                                 browser, {}, QUrl()}),
                 GlobalObject::Setup{global.storage_dir(), global.platform() == GlobalObject::IOS ? "Apple" : "Android",
                                     kelpo, {}}});
             engine.rootContext()->setContextProperty("shell", shell.get());
@@ -170,7 +173,7 @@ private slots:
 
         w.tap("game_btn");
         QCOMPARE(w.shell->current_slug(), SCREEN_SELECTION_GAME);
-        w.tap("way_" + SCREEN_INTRO);
+        w.tap("back_btn");
         QCOMPARE(w.shell->current_slug(), SCREEN_INTRO);
         QVERIFY(w.shown());
         w.tap("play_btn");

@@ -4,6 +4,7 @@
 #include "platform/camera_info.h"
 #include "platform/lifecycle.h"
 #include "screens/intro/screen_intro.h"
+#include "platform/browser.h"
 #include "platform/stage.h"
 #include "screens/screen_factory.h"
 #include "screens/standin/stand_in_screen.h"
@@ -202,14 +203,16 @@ private slots:
         FixedCameraInfo camera(true);
         ManualLifecycle lifecycle;
         Stage stage;
+        RecordingBrowser browser;
         const ScreenFactory factory = app_screens(
-            ScreenServices{world.global, world.files, world.http, world.clock, camera, world.server.url(), stage, {}});
+            ScreenServices{world.global, world.files, world.http, world.clock, camera, world.server.url(), stage, {},
+                           browser, world.monitors.factory(), QUrl()});
         for (const QString& name : ScreenConstants::all()) {
             std::unique_ptr<Screen> screen = factory(name);
             QVERIFY(screen);
             QCOMPARE(screen->slug(), name);
             QCOMPARE(qobject_cast<ScreenIntro*>(screen.get()) != nullptr, name == SCREEN_INTRO);
-            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name != SCREEN_INTRO && name != SCREEN_VIDEO);
+            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name == SCREEN_GAME || name == SCREEN_PHOTO);
         }
         QVERIFY(!factory("screen_nowhere"));
 

@@ -1,0 +1,51 @@
+import QtQuick
+import "qrc:/pib/controls"
+
+// An entry's img_holder: a white frame round the thumbnail (img_size, already scaled and, on
+// the video list, greyed by the controller) and the entry's spinner while it loads.
+// loaderName names the spinner ("img_loader_mc" on the video list, "loader_mc" on the story list).
+Rectangle {
+    id: root
+    property var entry
+    property string loaderName: "loader_mc"
+    readonly property int inset: 8
+
+    width: (entry ? entry.img_size.width : 240) + 2 * inset
+    height: (entry ? entry.img_size.height : 180) + 2 * inset
+    radius: 18
+    color: "white"
+    border.color: "#e6dcc8"
+    border.width: 2
+
+    // A spinner leaves off turning while out of sight; it turns again when seen.
+    onVisibleChanged: if (visible && entry && entry.loader_visible) entry.loader_mc.init()
+
+    Rectangle {
+        x: root.inset
+        y: root.inset
+        width: root.width - 2 * root.inset
+        height: root.height - 2 * root.inset
+        color: "#efe8da"
+
+        Image {
+            objectName: "picture"
+            anchors.fill: parent
+            source: root.entry ? root.entry.img_holder.picture_url : ""
+            cache: false
+            smooth: false
+        }
+    }
+
+    Loader {
+        objectName: root.loaderName
+        anchors.centerIn: parent
+        width: 96
+        height: 96
+        active: root.entry ? root.entry.loader_visible : false
+        visible: active
+        sourceComponent: LoadingSpinView {
+            objectName: "loading_arrow"
+            spin: root.entry ? root.entry.loader_mc : null
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import "qrc:/pib/controls"
+import "qrc:/pib/qml"
+
+// One e-book of a category: the backdrop lbl_bg, the cover img_holder with its spinner
+// loader_mc, the description lbl_1 and download_btn. The parts hide while the category is closed.
+Item {
+    id: root
+    required property var modelData
+    readonly property var entry: modelData
+
+    objectName: "StoryInfo"
+    y: entry.y
+    width: 600
+    height: 276
+    visible: !!parent && parent.spanInView(y, height)
+
+    Style { id: theme }
+
+    Rectangle {
+        objectName: "lbl_bg"
+        visible: root.entry.parts_visible
+        width: root.width
+        height: root.height
+        radius: 28
+        color: theme.paper
+        border.color: "white"
+        border.width: 4
+    }
+
+    ListThumb {
+        id: thumb
+        objectName: "img_holder"
+        visible: root.entry.parts_visible
+        x: 8
+        y: (root.height - height) / 2
+        entry: root.entry
+        loaderName: "loader_mc"
+    }
+
+    Text {
+        objectName: "lbl_1"
+        visible: root.entry.parts_visible
+        x: thumb.x + thumb.width + 16
+        y: 14
+        width: root.width - x - 16
+        height: 150
+        text: root.entry.lbl_1
+        textFormat: Text.StyledText
+        color: theme.ink
+        font.pixelSize: 26
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 15
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    BasicButtonView {
+        objectName: "download_btn"
+        visible: root.entry.parts_visible
+        enabled: root.entry.takes_pointer
+        x: thumb.x + thumb.width + 26
+        y: 176
+        width: root.width - x - 22
+        height: 84
+        fontPixelSize: 32
+        button: root.entry.download_btn
+    }
+}

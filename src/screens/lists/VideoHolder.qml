@@ -1,0 +1,22 @@
+import QtQuick
+import "qrc:/pib/qml"
+
+// A show: its title bar video_title and its videos (VideoInfo) at their tops.
+ListHolderItem {
+    id: root
+    objectName: "VideoHolder"
+
+    Style { id: theme }
+
+    ListTitleBar {
+        objectName: "video_title"
+        title: root.holder.title
+        face: theme.sections.video.face
+        edge: theme.sections.video.edge
+    }
+
+    Repeater {
+        model: root.holder.entries
+        delegate: VideoInfo {}
+    }
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "controls/basic_button.h"
+#include "controls/scroll/ios_scroll_area.h"
+#include "controls/scroll/scroll_item.h"
+#include "core/catalogue/check_xml_update.h"
+#include "core/images/check_img_update.h"
+#include "platform/handle.h"
+#include "platform/stage.h"
+#include "screens/lists/list_parts.h"
+#include "shell/screen.h"
+
+#include <QDomDocument>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class Clock;
+class GlobalObject;
+class Http;
+struct Files;
+
+// The collapsible catalogue list shared by the video, game and story lists: holders with a
+// title bar that opens and closes them, entries with a description, a thumbnail and an
+// action; stacked in a touch scroll area; thumbnails loaded one at a time. A screen gives its
+// Params and builds its entries and actions.
+class CatalogueList : public Screen {
+    Q_OBJECT
+    Q_PROPERTY(IOSScrollArea* scrollbar_mc READ scrollbar_mc CONSTANT)
+    Q_PROPERTY(ScrollItem* holder_mc READ holder_mc CONSTANT)
+    Q_PROPERTY(bool scrollbar_visible READ scrollbar_visible NOTIFY scrollbar_visible_changed)
+    Q_PROPERTY(QList<QObject*> holders READ holder_objects NOTIFY holders_changed)
+    Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
+    Q_PROPERTY(BasicButton* pib_logo READ pib_logo CONSTANT)
+    Q_PROPERTY(qreal back_btn_x READ back_btn_x NOTIFY back_btn_x_changed)
+
+public:
+    static constexpr qreal STAGE_WIDTH = Stage::SHORT_SIDE;
+    // The scroll window and the list container's place in the screen's layout.
+    static constexpr QRectF SCROLL_WINDOW{0, 150, 640, 810};
+    static constexpr QRectF CONTAINER{20, 150, 600, 0};
+    static constexpr QSize IMG_SIZE{240, 180};
+    static constexpr int THUMBNAIL_PAUSE_MS = 100;
+
+    struct Services {
+        GlobalObject& global;
+        const Files& files;
+        Http& http;
+        Clock& clock;
+    };
+
+    enum class ScrollRule {
+        MoreThanThreeEntries, // more than 3 entries in the whole list
+        TallerThanWindow,     // stacked height greater than the scroll area's h
+    };
+
+    struct Params {
+        QString slug;
+        QString catalogue_en;   // "xml/en-vod.xml"
+        QString catalogue_cy;
+        QString holder_kind;    // "VideoHolder"
+        QString container_name; // "video_holder_mc"
+        QString holder_row;     // "show"
+        QString entry_row;      // "video"; empty: the holder is its own only entry
+        qreal title_height = 72;
+        // Entry j sits at entry_step * j + entry_top within its holder.
+        qreal entry_step = 0;
+        qreal entry_top = 0;
+        // Open height when built: open_step * n + open_extra; with holder_height set instead,
+        // that fixed height (and no info_height).
+        qreal open_step = 0;
+        qreal open_extra = 0;
+        qreal holder_height = 0;
+        qreal padding = 0;
+        ScrollRule rule = ScrollRule::TallerThanWindow;
+        QString default_thumbnail;
+        // Closing hides entries whole (else only their parts: lbl_1, lbl_bg, img_holder, download_btn).
+        bool hide_whole_entry = false;
+        bool spinners = false;
+    };
+
+    CatalogueList(Params params, Services services, QObject* parent = nullptr);
+    ~CatalogueList() override;
+
+    void setup_text(const QDomDocument& texts, const QString& language) override;
+    void clean_up() override;
+
+    const Params& params() const { return params_; }
+    IOSScrollArea* scrollbar_mc() { return &scrollbar_mc_; }
+    ScrollItem* holder_mc() { return &holder_mc_; }
+    bool scrollbar_visible() const { return scrollbar_visible_; }
+    const QList<ListHolder*>& holders() const { return holders_; }
+    QList<QObject*> holder_objects() const;
+    const QList<ListEntry*>& entries() const { return entries_; }
+    BasicButton* back_btn() { return &back_btn_; }
+    BasicButton* pib_logo() { return &pib_logo_; }
+    qreal back_btn_x() const { return back_btn_x_; }
+    const QDomDocument& catalogue() const { return catalogue_; }
+    // Index of the next thumbnail of the chain.
+    int thumbnail_index() const { return thumbnail_index_; }
+
+    // The holder's title tap: toggles it when the tap counts, then stacks again.
+    void title_tapped(ListHolder* holder);
+    // seperate_holders: each holder at the running height, then the scrolling rule.
+    void seperate_holders();
+    bool scroll_rule_holds() const;
+
+signals:
+    void scrollbar_visible_changed();
+    void holders_changed();
+    void back_btn_x_changed();
+
+protected:
+    // The opening steps: read the catalogue, place and hook the back controls, then build
+    // the list unless the screen's quick mode takes over.
+    void open_list(bool build);
+    void build_list();
+
+    // Screen parts.
+    virtual QString title_text(const QDomElement& holder_row) const = 0;
+    // Fills a new entry from its catalogue row (texts, link, button); the list then hooks it.
+    virtual void build_entry(ListEntry& entry, const QDomElement& row) = 0;
+    // Connects the entry's actions into entry.actions.
+    virtual void hook_entry(ListEntry& entry) = 0;
+    // What img_holder shows for the scaled picture.
+    virtual QImage shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const;
+
+    // Unhooks every title bar and every entry action, so nothing in the list reacts.
+    void unhook_list();
+    bool tap_counts() const { return scrollbar_mc_.valid_click(); }
+    void close_entry(ListEntry& entry);
+    void open_entry(ListEntry& entry);
+
+    Services services_;
+    QDomDocument texts_;
+
+private:
+    void go_home();
+    void load_next_thumbnail();
+    void on_img_ready();
+    void set_scrollbar_visible(bool visible);
+
+    Params params_;
+    IOSScrollArea scrollbar_mc_;
+    ScrollItem holder_mc_;
+    BasicButton back_btn_;
+    BasicButton pib_logo_;
+    qreal back_btn_x_ = 0;
+    bool scrollbar_visible_ = false;
+    CheckXMLUpdate xml_loader_;
+    CheckIMGUpdate img_loader_;
+    QDomDocument catalogue_;
+    QList<ListHolder*> holders_;
+    QList<ListEntry*> entries_;
+    QList<QMetaObject::Connection> back_actions_;
+    QList<QMetaObject::Connection> title_actions_;
+    QMetaObject::Connection img_ready_;
+    int thumbnail_index_ = 0;
+    bool waiting_for_img_ = false;
+    Handle thumbnail_pause_;
+};

@@ -1,0 +1,382 @@
+#include "list_world.h"
+#include "platform/lifecycle.h"
+#include "platform/stage.h"
+#include "screens/standin/stand_in_screen.h"
+#include "shell/main_shell.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFont>
+#include <QGuiApplication>
+#include <QJSValue>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace ScreenConstants;
+
+// The three lists in the real window, offscreen: taps and drags through the views, thumbnails
+// drawn, labels that fit in both languages. With PIB_SHOT_DIR set, renders are written there.
+class TestListViews : public QObject {
+    Q_OBJECT
+
+    // What the lists need, with the screens built by the shell through a factory of their own.
+    struct Window {
+        GlobalObject& global;
+        ScriptedMonitors& monitors;
+        ManualLifecycle lifecycle;
+        Stage stage;
+        std::unique_ptr<Main> shell;
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = nullptr;
+        // The app-wide monitor the shell's start made.
+        ScriptedMonitor* app_monitor = nullptr;
+
+        Window(GlobalObject& g, ScriptedMonitors& m) : global(g), monitors(m) {}
+
+        bool open(const QString& screen, ScreenFactory lists, const GlobalObject::Setup& setup, bool online)
+        {
+            ScreenFactory stand_ins = stand_in_screens();
+            shell = std::make_unique<Main>(Main::Services{
+                global, lifecycle, nullptr, "",
+                [lists, stand_ins](const QString& name) {
+                    std::unique_ptr<Screen> s = lists(name);
+                    return s ? std::move(s) : stand_ins(name);
+                },
+                setup});
+            engine.rootContext()->setContextProperty("shell", shell.get());
+            engine.rootContext()->setContextProperty("stage", &stage);
+            engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
+            window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+            if (!window || !QTest::qWaitForWindowExposed(window))
+                return false;
+            shell->init([&](Main& m) {
+                app_monitor = monitors.last();
+                app_monitor->report(online);
+                m.set_language_texts(ListWorld::texts("en"), ListWorld::texts("cy"));
+                m.update_lang();
+                m.change_screen(screen);
+            });
+            return shell->current_slug() == screen;
+        }
+        template <typename S>
+        S* current() const
+        {
+            return qobject_cast<S*>(shell->current_screen());
+        }
+        QQuickItem* find(const QString& name, int nth = 0, QQuickItem* from = nullptr) const
+        {
+            const QList<QQuickItem*> all = find_all(name, from);
+            return nth < all.size() ? all.at(nth) : nullptr;
+        }
+        // Visible items of that name, in tree order.
+        QList<QQuickItem*> find_all(const QString& name, QQuickItem* from = nullptr) const
+        {
+            QList<QQuickItem*> out;
+            collect(from ? from : window->contentItem(), name, out);
+            return out;
+        }
+        static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+        {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == name)
+                out << item;
+            for (QQuickItem* child : item->childItems())
+                collect(child, name, out);
+        }
+        QPoint centre(QQuickItem* item) const { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
+        void tap(QQuickItem* item) { QTest::mouseClick(window, Qt::LeftButton, {}, centre(item)); }
+        // A finger drag from the item's centre by dy, with a frame of the clock in between.
+        void drag(QQuickItem* item, int dy, ManualClock& clock)
+        {
+            const QPoint from = centre(item);
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            QTest::mouseMove(window, from + QPoint(0, dy / 2));
+            QTest::mouseMove(window, from + QPoint(0, dy));
+            clock.advance(Clock::FRAME_MS);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, dy));
+        }
+        QColor pixel(QQuickItem* item, QPointF at) const
+        {
+            return window->grabWindow().pixelColor(item->mapToScene(at).toPoint());
+        }
+    };
+
+    static void shoot(QQuickWindow* window, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("PIB_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QVERIFY(window->grabWindow().save(QDir(dir).filePath(name + ".png")));
+    }
+
+    static ScreenFactory lists_of(ListWorld& w)
+    {
+        return [&w](const QString& name) -> std::unique_ptr<Screen> {
+            if (name == SCREEN_SELECTION_VIDEO)
+                return w.video();
+            if (name == SCREEN_SELECTION_GAME)
+                return w.game();
+            if (name == SCREEN_SELECTION_STORY)
+                return w.story();
+            return nullptr;
+        };
+    }
+    static GlobalObject::Setup setup_of(ListWorld& w, const QString& manufacturer = "Android")
+    {
+        return {w.storage_dir.path(), manufacturer, w.server.url(), w.server.url("probe")};
+    }
+
+    // Every visible text of the screen fits its box at a readable size.
+    static void check_labels_fit(const Window& view, const QString& where)
+    {
+        QQuickItem* screen = view.find("screen_loader");
+        QVERIFY(screen);
+        int checked = 0;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+                const QString text = item->property("text").toString().left(40);
+                const QString what = where + " " + item->objectName() + ": " + text;
+                QVERIFY2(!item->property("truncated").toBool(), qPrintable(what));
+                QVERIFY2(item->property("contentWidth").toReal() <= item->width() + 0.5, qPrintable(what));
+                if (item->property("fontSizeMode").toInt() == 3) // Text.Fit
+                    QVERIFY2(item->property("contentHeight").toReal() <= item->height() + 0.5, qPrintable(what));
+                const int px = item->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
+                QVERIFY2(px >= 16, qPrintable(QString("%1 (%2 px)").arg(what).arg(px)));
+                ++checked;
+            }
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(screen);
+        QVERIFY(checked > 3);
+    }
+
+private slots:
+    void initTestCase() { QGuiApplication::setFont(QFont(QStringLiteral("Andika"))); }
+
+    // The video list offline: grey stream thumbnails, a title tap that closes and restacks,
+    // a drag that does not play, a tap that does.
+    void video_list()
+    {
+        ListWorld w;
+        QVERIFY(w.start("en", "Android", false));
+        w.store_picture("red.png", ListWorld::plain(QColor(220, 40, 40)));
+        w.ship_videos({Group{"Songs", {Row{"<b>Shipped</b><br/>one", "red.png", "", "/video/a.mp4"},
+                                       Row{"<b>Streamed</b><br/>two", "red.png", "", "http://h/b.mp4"}}},
+                       Group{"More", ListWorld::rows(2)}});
+        Window view(w.global, w.monitors);
+        QVERIFY(view.open(SCREEN_SELECTION_VIDEO, lists_of(w), setup_of(w), false));
+        auto* screen = view.current<ScreenSelectionVideo>();
+        w.clock.advance(100);
+        QVERIFY(!view.find("video_loader"));
+        QCOMPARE(view.find_all("VideoHolder").size(), 2);
+        // Only what reaches into the window is drawn.
+        QCOMPARE(view.find_all("VideoInfo").size(), 3);
+        QVERIFY(view.find("video_holder_mc"));
+        IOSScrollArea* area = screen->scrollbar_mc();
+        area->set_position(IOSScrollArea::VERTICAL, area->end_limit(IOSScrollArea::VERTICAL));
+        QCOMPARE(view.find_all("VideoInfo").size(), 3);
+        QCOMPARE(view.find_all("VideoInfo").last()->property("y").toReal(), 330.0);
+        // The first show's first video is out of sight: the first drawn is its second.
+        QCOMPARE(view.find_all("VideoInfo").first()->property("y").toReal(), 330.0);
+        // A spinner turns while it is seen, and rests out of sight.
+        ListEntry* last = screen->entries().at(3);
+        QVERIFY(last->loader_visible());
+        QVERIFY(last->loader_mc()->turning());
+        area->set_position(IOSScrollArea::VERTICAL, area->start_limit(IOSScrollArea::VERTICAL));
+        QVERIFY(!last->loader_mc()->turning());
+        QVERIFY(screen->entries().at(2)->loader_mc()->turning());
+
+        QQuickItem* shipped = view.find("img_holder", 0);
+        QQuickItem* streamed = view.find("img_holder", 1);
+        QTRY_COMPARE(streamed->findChild<QQuickItem*>("picture")->property("status").toInt(), 1);
+        QCOMPARE(view.pixel(shipped, {120, 90}), QColor(220, 40, 40));
+        const int g = int(std::lround(0.212671 * 220 + 0.71516 * 40 + 0.072169 * 40));
+        QCOMPARE(view.pixel(streamed, {120, 90}), QColor(g, g, g));
+        QVERIFY(!view.find("img_loader_mc", 0, view.find("VideoInfo", 1)));
+        QVERIFY(view.find("img_loader_mc", 0, view.find("VideoInfo", 2))); // still loading
+        shoot(view.window, "view-video-offline");
+
+        QQuickItem* second = view.find("VideoHolder", 1);
+        view.tap(view.find("video_title", 0));
+        QCOMPARE(screen->holders().at(0)->mode(), ListHolder::CLOSED_HOLDER);
+        QCOMPARE(second->y(), 72.0);
+        QVERIFY(view.find("arrow_closed", 0));
+        QCOMPARE(view.find_all("VideoInfo").size(), 2);
+        view.tap(view.find("video_title", 0));
+        QCOMPARE(second->y(), 590.0);
+
+        view.drag(view.find("img_holder", 1), -40, w.clock);
+        QCOMPARE(view.shell->current_slug(), SCREEN_SELECTION_VIDEO);
+        w.clock.advance(3000);
+        area->set_position(IOSScrollArea::VERTICAL, area->start_limit(IOSScrollArea::VERTICAL));
+        view.tap(view.find("img_holder", 1));
+        QCOMPARE(view.shell->current_slug(), SCREEN_VIDEO);
+        QCOMPARE(w.global.video_link, QString("http://h/b.mp4"));
+    }
+
+    // The game list: an external game's no-connection question in the view, then Play.
+    void game_list()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        w.ship_games({Row{"Far game", "", "https://far.example.com/", "https://far.example.com/", "web"},
+                      Row{"Drums", "", "drumkit", "drumkit"}});
+        Window view(w.global, w.monitors);
+        QVERIFY(view.open(SCREEN_SELECTION_GAME, lists_of(w), setup_of(w), true));
+        QCOMPARE(view.find_all("GameHolder").size(), 2);
+        QCOMPARE(view.find("btn_txt", 0, view.find("download_btn", 0))->property("text").toString(), QString("Download"));
+        QCOMPARE(view.find("btn_txt", 0, view.find("download_btn", 1))->property("text").toString(), QString("Play"));
+
+        view.tap(view.find("download_btn", 0));
+        w.monitors.last()->report(false);
+        QQuickItem* box = view.find("msg_box");
+        QVERIFY(box && view.find("panel", 0, box));
+        QCOMPARE(view.find("msg_title", 0, box)->property("text").toString(), QString("Do you have an internet connection?"));
+        shoot(view.window, "view-game-no-connection");
+        const int made = int(w.monitors.made.size());
+        view.tap(view.find("ok_btn", 0, box));
+        QCOMPARE(int(w.monitors.made.size()), made + 1);
+        QVERIFY(!view.find("panel", 0, view.find("msg_box")));
+        w.monitors.last()->report(true);
+        QCOMPARE(w.browser.urls, QList<QUrl>{QUrl("https://far.example.com/")});
+
+        view.tap(view.find("download_btn", 1));
+        QCOMPARE(view.shell->current_slug(), SCREEN_GAME);
+        QCOMPARE(w.global.game_link, QString("drumkit"));
+    }
+
+    // The story list: the leaving question and its OK through the view; back and the logo.
+    void story_list()
+    {
+        ListWorld w;
+        QVERIFY(w.start("en", "Apple"));
+        w.ship_stories({Group{"Books", {Row{"A book", "", "https://apps.example.com/a", "https://play.example.com/a"}}}});
+        Window view(w.global, w.monitors);
+        QVERIFY(view.open(SCREEN_SELECTION_STORY, lists_of(w), setup_of(w, "Apple"), true));
+        QCOMPARE(view.find_all("StoryInfo").size(), 1);
+        view.tap(view.find("download_btn"));
+        QQuickItem* box = view.find("msg_box");
+        QCOMPARE(view.find("msg_title", 0, box)->property("text").toString(), QString("Available at the iTunes Store."));
+        QVERIFY(w.browser.urls.isEmpty());
+        view.tap(view.find("ok_btn", 0, box));
+        QCOMPARE(w.browser.urls, QList<QUrl>{QUrl("https://apps.example.com/a")});
+
+        view.tap(view.find("story_title"));
+        QVERIFY(!view.find("download_btn"));
+        QVERIFY(!view.find("lbl_1"));
+
+        view.tap(view.find("pib_logo"));
+        QCOMPARE(view.shell->current_slug(), SCREEN_INTRO);
+        view.shell->change_screen(SCREEN_SELECTION_STORY);
+        QTest::qWait(0);
+        view.tap(view.find("back_btn"));
+        QCOMPARE(view.shell->current_slug(), SCREEN_INTRO);
+    }
+
+    // The shipped catalogues and pictures, in both languages: every label fits.
+    void shipped_lists_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : QStringList{"cy", "en"})
+            for (const QString& screen : {SCREEN_SELECTION_VIDEO, SCREEN_SELECTION_GAME, SCREEN_SELECTION_STORY})
+                QTest::newRow(qPrintable(screen + " " + language)) << screen << language;
+    }
+    void shipped_lists()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QTemporaryDir storage;
+        QDirIterator pictures(QStringLiteral(PIB_CONTENT_IMG_DIR), {"*.jpg", "*.png"});
+        while (pictures.hasNext()) {
+            QFile f(pictures.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(write_file(storage.path(), "img/" + QFileInfo(f.fileName()).fileName(), f.readAll()));
+        }
+        ScriptedMonitors monitors;
+        GlobalObject global(monitors.factory());
+        const QUrl kelpo("http://127.0.0.1:8765/"); // the shipped catalogues' server
+        const GlobalObject::Setup setup{storage.path(), "Android", kelpo, {}};
+        global.init(setup);
+        global.save_language(language);
+        const Files files{FileArea(PIB_DATA_DIR, false), FileArea(storage.path(), true)};
+        Http http(1000);
+        ManualClock clock;
+        RecordingBrowser browser;
+        const CatalogueList::Services list{global, files, http, clock};
+        ScreenFactory lists = [&](const QString& name) -> std::unique_ptr<Screen> {
+            if (name == SCREEN_SELECTION_VIDEO)
+                return std::make_unique<ScreenSelectionVideo>(list);
+            if (name == SCREEN_SELECTION_GAME)
+                return std::make_unique<ScreenSelectionGame>(
+                    ScreenSelectionGame::Services{list, browser, monitors.factory(), kelpo});
+            if (name == SCREEN_SELECTION_STORY)
+                return std::make_unique<ScreenSelectionStory>(ScreenSelectionStory::Services{list, browser});
+            return nullptr;
+        };
+        Window view(global, monitors);
+        QVERIFY(view.open(screen, lists, setup, true));
+        auto* shown = view.current<CatalogueList>();
+        clock.advance(1000);
+        QVERIFY(!shown->entries().isEmpty());
+        for (ListEntry* e : shown->entries()) {
+            QVERIFY(e->has_picture());
+            QVERIFY(!e->picture().isNull());
+        }
+        // Down the whole list, a window at a time.
+        IOSScrollArea* area = shown->scrollbar_mc();
+        const qreal top = area->start_limit(IOSScrollArea::VERTICAL);
+        const qreal end = std::min(top, area->end_limit(IOSScrollArea::VERTICAL));
+        for (qreal y = top;; y = std::max(end, y - 400)) {
+            area->set_position(IOSScrollArea::VERTICAL, y);
+            QTest::qWait(20);
+            check_labels_fit(view, QString("%1 %2 at %3").arg(screen, language).arg(y));
+            if (y == end)
+                break;
+        }
+        area->set_position(IOSScrollArea::VERTICAL, top);
+        QTest::qWait(50);
+        const QString name = screen.mid(QString("screen_selection_").size());
+        shoot(view.window, "list-" + name + "-" + language);
+
+        if (name == "video") {
+            // Scrolled to its end, offline: the streamed songs are grey.
+            view.shell->change_screen(SCREEN_INTRO);
+            view.app_monitor->report(false);
+            view.shell->change_screen(SCREEN_SELECTION_VIDEO);
+            clock.advance(1000);
+            IOSScrollArea* area = view.current<CatalogueList>()->scrollbar_mc();
+            area->set_position(IOSScrollArea::VERTICAL, area->end_limit(IOSScrollArea::VERTICAL));
+            QTest::qWait(50);
+            shoot(view.window, "list-video-" + language + "-offline-end");
+        } else if (name == "game") {
+            view.tap(view.find("game_title", 1));
+            view.tap(view.find("game_title", 2));
+            QTest::qWait(50);
+            shoot(view.window, "list-game-" + language + "-closed");
+            view.tap(view.find("download_btn", 0));
+            QCOMPARE(view.shell->current_slug(), SCREEN_GAME);
+        } else {
+            view.tap(view.find("download_btn", 1));
+            QTest::qWait(50);
+            check_labels_fit(view, "leaving " + language);
+            shoot(view.window, "list-story-" + language + "-leaving");
+            view.tap(view.find("cancel_btn"));
+            view.app_monitor->report(false);
+            view.tap(view.find("download_btn", 1));
+            QTest::qWait(50);
+            check_labels_fit(view, "no connection " + language);
+            shoot(view.window, "list-story-" + language + "-offline");
+        }
+    }
+};
+
+QTEST_MAIN(TestListViews)
+#include "test_list_views.moc"

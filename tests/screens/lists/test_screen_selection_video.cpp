@@ -1,0 +1,235 @@
+#include "list_world.h"
+#include "screens/lists/list_pictures.h"
+
+#include <cmath>
+
+using namespace ScreenConstants;
+
+// The video list: the link by platform, grey thumbnails for streams while offline, the tap.
+class TestScreenSelectionVideo : public QObject {
+    Q_OBJECT
+
+    static int grey_of(QColor c)
+    {
+        return int(std::lround(0.212671 * c.red() + 0.71516 * c.green() + 0.072169 * c.blue()));
+    }
+    // The picture as it reaches the view: decoded back from img_holder's data URL.
+    static QImage from_view(const ListEntry* e)
+    {
+        const QString url = e->img_holder()->picture_url().toString();
+        const QString prefix = "data:image/png;base64,";
+        if (!url.startsWith(prefix))
+            return QImage();
+        return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
+    }
+    ListEntry* entry_of(const ScreenSelectionVideo& s, int i) const { return s.entries().at(i); }
+
+private slots:
+    void grey_by_platform_link_and_connection_data()
+    {
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<QString>("ios_link");
+        QTest::addColumn<QString>("android_link");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("grey");
+        const QString stream = "http://127.0.0.1:1/video/a/index.m3u8";
+        const QString mp4 = "http://127.0.0.1:1/video/android/a.mp4";
+        QTest::newRow("ios stream offline") << "Apple" << stream << "/video/a.mp4" << false << true;
+        QTest::newRow("ios stream online") << "Apple" << stream << "/video/a.mp4" << true << false;
+        QTest::newRow("ios shipped offline") << "Apple" << "/video/a.mp4" << mp4 << false << false;
+        QTest::newRow("ios https offline") << "Apple" << "https://h/a.m3u8" << mp4 << false << false;
+        QTest::newRow("android stream offline") << "Android" << "/video/a.mp4" << mp4 << false << true;
+        QTest::newRow("android stream online") << "Android" << "/video/a.mp4" << mp4 << true << false;
+        QTest::newRow("android shipped offline, ios row streamed") << "Android" << stream << "/video/a.mp4" << false
+                                                                   << false;
+        QTest::newRow("android https offline") << "Android" << stream << "https://h/a.mp4" << false << false;
+        QTest::newRow("capitals are not http://") << "Android" << stream << "HTTP://h/a.mp4" << false << false;
+        QTest::newRow("leading space") << "Android" << stream << " http://h/a.mp4" << false << false;
+        QTest::newRow("empty link") << "Android" << stream << "" << false << false;
+    }
+    void grey_by_platform_link_and_connection()
+    {
+        QFETCH(QString, manufacturer);
+        QFETCH(QString, ios_link);
+        QFETCH(QString, android_link);
+        QFETCH(bool, online);
+        QFETCH(bool, grey);
+        ListWorld w;
+        QVERIFY(w.start("en", manufacturer, online));
+        const QColor colour(200, 60, 20);
+        w.store_picture("v.png", ListWorld::plain(colour));
+        w.ship_videos({Group{"show", {Row{"<b>A</b>", "v.png", ios_link, android_link}}}});
+        auto screen = w.video();
+        w.open(*screen);
+        QCOMPARE(screen->internet_found(), online);
+        const ListEntry* e = entry_of(*screen, 0);
+        QCOMPARE(e->link, manufacturer == "Apple" ? ios_link : android_link);
+        QCOMPARE(e->img_holder()->property("video_url").toString(), e->link);
+        QCOMPARE(e->grey(), grey);
+        const int g = grey_of(colour);
+        const QColor expected = grey ? QColor(g, g, g) : colour;
+        QCOMPARE(e->picture().pixelColor(100, 100), expected);
+        QCOMPARE(from_view(e).pixelColor(100, 100), expected);
+    }
+
+    // Each pixel's red, green and blue become the weighted sum; alpha stays.
+    void the_grey_copy_keeps_alpha_and_uses_the_weights()
+    {
+        ListWorld w;
+        QVERIFY(w.start("en", "Apple", false));
+        const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 255),
+                                    QColor(10, 20, 30, 128), QColor(250, 128, 3, 0), QColor(77, 200, 140, 200)};
+        QImage picture(240, 180, QImage::Format_ARGB32);
+        for (int x = 0; x < 240; ++x)
+            for (int y = 0; y < 180; ++y)
+                picture.setPixelColor(x, y, colours.at((x / 40 + y / 30) % colours.size()));
+        w.store_picture("v.png", picture);
+        w.ship_videos({Group{"show", {Row{"a", "v.png", "http://h/a.m3u8", ""}}}});
+        auto screen = w.video();
+        w.open(*screen);
+        const ListEntry* e = entry_of(*screen, 0);
+        QVERIFY(e->grey());
+        const QImage shown = e->picture();
+        const QImage viewed = from_view(e);
+        QCOMPARE(shown.size(), QSize(240, 180));
+        for (int x = 0; x < 240; x += 7) {
+            for (int y = 0; y < 180; y += 7) {
+                const QColor in = picture.pixelColor(x, y);
+                const int g = grey_of(in);
+                const QColor expected(g, g, g, in.alpha());
+                QCOMPARE(shown.pixelColor(x, y), expected);
+                if (in.alpha() > 0) // PNG need not keep the colour of a clear pixel
+                    QCOMPARE(viewed.pixelColor(x, y), expected);
+                else
+                    QCOMPARE(viewed.pixelColor(x, y).alpha(), 0);
+            }
+        }
+        QCOMPARE(grey_of(Qt::red), 54);
+        QCOMPARE(grey_of(Qt::green), 182);
+        QCOMPARE(grey_of(QColor(10, 20, 30)), 19);
+    }
+
+    // Pictures are scaled to img_holder's size before they are greyed.
+    void pictures_are_scaled_to_the_holder()
+    {
+        ListWorld w;
+        QVERIFY(w.start("en", "Android", false));
+        w.store_picture("small.png", ListWorld::plain(QColor(0, 0, 255), QSize(60, 45)));
+        w.store_picture("wide.png", ListWorld::plain(QColor(0, 200, 0), QSize(480, 100)));
+        w.ship_videos({Group{"show", {Row{"a", "small.png", "", "http://h/a.mp4"}, Row{"b", "wide.png", "", "/video/b.mp4"}}}});
+        auto screen = w.video();
+        w.open(*screen);
+        w.clock.advance(100);
+        QCOMPARE(entry_of(*screen, 0)->picture().size(), QSize(240, 180));
+        QCOMPARE(entry_of(*screen, 0)->picture().pixelColor(120, 90), QColor(18, 18, 18));
+        QCOMPARE(entry_of(*screen, 1)->picture().size(), QSize(240, 180));
+        QCOMPARE(entry_of(*screen, 1)->picture().pixelColor(120, 90), QColor(0, 200, 0));
+    }
+
+    // internet_found is read when the list is built; later reports change nothing.
+    void the_connection_is_read_once()
+    {
+        for (const bool online : {false, true}) {
+            ListWorld w;
+            QVERIFY(w.start("en", "Android", online));
+            w.store_picture("v.png", ListWorld::plain(Qt::red));
+            w.ship_fallbacks(Qt::blue);
+            w.ship_videos({Group{"show", {Row{"a", "v.png", "", "http://h/a.mp4"}, Row{"b", "v.png", "", "http://h/b.mp4"},
+                                          Row{"c", "", "", "http://h/c.mp4"}}}});
+            auto screen = w.video();
+            w.open(*screen);
+            w.set_online(!online);
+            QCOMPARE(w.global.connection()->available(), !online);
+            w.clock.advance(200);
+            QCOMPARE(screen->internet_found(), online);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(entry_of(*screen, i)->grey(), !online);
+            // The missing picture shows vid_default.jpg, grey as well while offline.
+            QCOMPARE(entry_of(*screen, 2)->picture().pixelColor(1, 1), online ? QColor(Qt::blue) : QColor(18, 18, 18));
+        }
+    }
+
+    void a_tap_plays_the_platform_link_data()
+    {
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("ios: video_link") << "Apple" << "http://h/b/index.m3u8";
+        QTest::newRow("android: video_link_android") << "Android" << "http://h/android/b.mp4";
+    }
+    void a_tap_plays_the_platform_link()
+    {
+        QFETCH(QString, manufacturer);
+        QFETCH(QString, link);
+        ListWorld w;
+        QVERIFY(w.start("en", manufacturer, false)); // a grey entry can still be chosen
+        w.ship_videos({Group{"one", ListWorld::rows(1)},
+                       Group{"two", {Row{"b", "", "http://h/b/index.m3u8", "http://h/android/b.mp4"}}}});
+        auto screen = w.video();
+        QSignalSpy loader(screen.get(), &ScreenSelectionVideo::video_loader_changed);
+        QSignalSpy screens(screen.get(), &Screen::new_screen_event);
+        w.open(*screen);
+        QCOMPARE(loader.size(), 2); // shown while building, hidden after
+        QVERIFY(!screen->video_loader());
+        QVERIFY(!screen->loading_arrow()->turning());
+
+        entry_of(*screen, 1)->tap();
+        QCOMPARE(w.global.video_link, link);
+        QCOMPARE(asked(screens), QStringList{SCREEN_VIDEO});
+        // Nothing else in the list reacts while the screen changes.
+        entry_of(*screen, 0)->tap();
+        screen->holders().at(0)->title()->click();
+        QCOMPARE(screens.size(), 1);
+        QCOMPARE(screen->holders().at(0)->mode(), ListHolder::OPEN_HOLDER);
+        QVERIFY(!screen->holders().at(0)->title()->hand_cursor());
+    }
+
+    void a_closed_show_hides_its_videos_whole()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        w.ship_videos({Group{"one", ListWorld::rows(2)}});
+        auto screen = w.video();
+        QSignalSpy screens(screen.get(), &Screen::new_screen_event);
+        w.open(*screen);
+        ListEntry* e = entry_of(*screen, 1);
+        screen->holders().at(0)->title()->click();
+        QVERIFY(!e->visible());
+        QVERIFY(!e->takes_pointer());
+        QVERIFY(!e->loader_visible());
+        e->tap();
+        QVERIFY(screens.isEmpty());
+
+        screen->holders().at(0)->title()->click();
+        QVERIFY(e->visible());
+        QVERIFY(e->takes_pointer());
+        QVERIFY(e->loader_visible()); // its picture is still to come
+        e->tap();
+        QCOMPARE(asked(screens), QStringList{SCREEN_VIDEO});
+        QCOMPARE(w.global.video_link, QString("/video/r1.mp4"));
+    }
+
+    // A drag that starts on a thumbnail does not open the video; a tap after it does.
+    void a_drag_on_a_thumbnail_does_nothing()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        w.ship_videos({Group{"one", ListWorld::rows(4)}});
+        auto screen = w.video();
+        QSignalSpy screens(screen.get(), &Screen::new_screen_event);
+        w.open(*screen);
+        IOSScrollArea* area = screen->scrollbar_mc();
+        QVERIFY(area->enabled());
+        drag(w.clock, *area, 150, 400, -30);
+        entry_of(*screen, 1)->tap();
+        QVERIFY(screens.isEmpty());
+
+        w.clock.advance(3000); // the glide ends
+        area->press(150, 400);
+        area->release(150, 400);
+        entry_of(*screen, 1)->tap();
+        QCOMPARE(asked(screens), QStringList{SCREEN_VIDEO});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreenSelectionVideo)
+#include "test_screen_selection_video.moc"
