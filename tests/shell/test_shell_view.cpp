@@ -11,6 +11,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include "support/shell_window.h"
+
 #include <QtTest>
 
 using namespace ScreenConstants;
@@ -30,11 +32,8 @@ struct ShellWindow {
 
     bool open()
     {
-        engine.rootContext()->setContextProperty("shell", &shell);
-        engine.rootContext()->setContextProperty("stage", &stage);
-        engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
-        window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        return window && QTest::qWaitForWindowExposed(window);
+        window = open_shell_window(engine, shell, stage);
+        return window;
     }
     struct Parts {
         GlobalObject& global;

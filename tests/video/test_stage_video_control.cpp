@@ -31,6 +31,8 @@ class TestStageVideoControl : public QObject {
     }
 
     static bool wait_started(QSignalSpy& started) { return QTest::qWaitFor([&] { return started.count() > 0; }, 20000); }
+    // The server's last requests, for a failure message.
+    QString requests() { return server_->log().mid(std::max<qsizetype>(0, server_->log().size() - 8)).join("\n"); }
 
 private slots:
     void initTestCase()
@@ -59,7 +61,7 @@ private slots:
 
         control->setup_video(address(where));
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_LOADING);
-        QVERIFY(wait_started(started));
+        QVERIFY2(wait_started(started), qPrintable(requests()));
         QCOMPARE(status_seen_by_listener, VideoPlayer::VIDEO_LOADING);
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
         QCOMPARE(control->viewport(), QRect(0, 0, 960, 640));
@@ -89,21 +91,25 @@ private slots:
     void unplayable_address_sends_stream_lost_data()
     {
         QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("request"); // what the server answered, when it was asked
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QString refused = QString("http://127.0.0.1:%1/video/clip.mp4").arg(closed.serverPort());
         closed.close();
-        QTest::newRow("mp4 404") << server_->url("video/none.mp4").toString();
-        QTest::newRow("playlist 404") << server_->url("video/none/index.m3u8").toString();
-        QTest::newRow("playlist without its segments") << server_->url("video/broken/index.m3u8").toString();
-        QTest::newRow("refused port") << refused;
-        QTest::newRow("unresolvable host") << "http://no-such-host.invalid/video/clip.mp4";
-        QTest::newRow("missing bundle file") << "/video/none.mp4";
-        QTest::newRow("path out of the bundle") << "/video/../../clip.mp4";
+        QTest::newRow("mp4 404") << server_->url("video/none.mp4").toString() << "GET /video/none.mp4 404";
+        QTest::newRow("playlist 404") << server_->url("video/none/index.m3u8").toString()
+                                      << "GET /video/none/index.m3u8 404";
+        QTest::newRow("playlist without its segments") << server_->url("video/broken/index.m3u8").toString()
+                                                       << "GET /video/broken/seg000.ts 404";
+        QTest::newRow("refused port") << refused << "";
+        QTest::newRow("unresolvable host") << "http://no-such-host.invalid/video/clip.mp4" << "";
+        QTest::newRow("missing bundle file") << "/video/none.mp4" << "";
+        QTest::newRow("path out of the bundle") << "/video/../../clip.mp4" << "";
     }
     void unplayable_address_sends_stream_lost()
     {
         QFETCH(QString, where);
+        QFETCH(QString, request);
         auto control = make_control();
         QSignalSpy started(control.get(), &VideoPlayer::video_start);
         QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
@@ -111,6 +117,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return lost.count() > 0; }, 30000));
         QCOMPARE(started.count(), 0);
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_LOADING);
+        if (!request.isEmpty()) {
+            QVERIFY2(QTest::qWaitFor([&] { return server_->log().join('\n').contains(request); }, 5000),
+                     qPrintable(requests()));
+        }
     }
 
     void setup_again_after_a_lost_stream_plays()
@@ -122,7 +132,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return lost.count() > 0; }, 20000));
 
         control->setup_video(address("mp4"));
-        QVERIFY(wait_started(started));
+        QVERIFY2(wait_started(started), qPrintable(requests()));
         QCOMPARE(started.count(), 1);
         QCOMPARE(lost.count(), 1);
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
@@ -164,7 +174,7 @@ private slots:
         QSignalSpy started(control.get(), &VideoPlayer::video_start);
         QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
         control->setup_video(address("hls"));
-        QVERIFY(wait_started(started));
+        QVERIFY2(wait_started(started), qPrintable(requests()));
         QPointer<QMediaPlayer> player = control->media_player();
         QVERIFY(player);
 
@@ -181,6 +191,32 @@ private slots:
         QVERIFY(control->findChildren<QMediaPlayer*>().isEmpty());
         QCOMPARE(started.count(), 1);
         QCOMPARE(lost.count(), 0);
+    }
+
+    void quick_setups_and_cleanups_mid_stream()
+    {
+        // As a child tapping a song and going back at once, over and over: each stream is torn
+        // down at a different stage (opening, downloading, playing), then one plays.
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        for (int i = 0; i < 12; ++i) {
+            const int asked = server_->log().size();
+            control->setup_video(address("hls"));
+            QCoreApplication::processEvents();
+            if (i % 3 == 1)
+                QVERIFY(QTest::qWaitFor([&] { return server_->log().size() > asked + 1; }, 10000));
+            else if (i % 3 == 2)
+                QVERIFY(QTest::qWaitFor([&] { return started.count() > i / 3; }, 20000));
+            QElapsedTimer t; t.start();
+            QMediaPlayer* pl = control->media_player();
+            if (pl) { pl->stop(); qWarning("stop %lld", t.elapsed()); pl->setSource(QUrl()); qWarning("source %lld", t.elapsed()); }
+            control->cleanup();
+            qWarning("cleanup %d took %lld ms", i, t.elapsed());
+        }
+        QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().isEmpty(); }, 5000));
+        started.clear();
+        control->setup_video(address("hls"));
+        QVERIFY2(wait_started(started), qPrintable(requests()));
     }
 
     void cleanup_before_setup_and_twice_is_harmless()

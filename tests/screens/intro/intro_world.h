@@ -5,6 +5,7 @@
 #include "platform/http.h"
 #include "platform/manual_clock.h"
 #include "support/scripted_monitor.h"
+#include "support/screen_world.h"
 #include "support/test_server.h"
 
 #include <QBuffer>
@@ -25,38 +26,21 @@ struct PromoRow {
 
 // The home screen's surroundings in temporary folders: bundle, storage, the real content
 // server serving small generated PNGs, the app state and a manual clock.
-struct IntroWorld {
-    QTemporaryDir bundle_dir;
-    QTemporaryDir storage_dir;
-    QTemporaryDir content_dir;
-    TestServer server{content_dir.path()};
-    ScriptedMonitors monitors;
-    GlobalObject global{monitors.factory()};
-    Files files{FileArea(bundle_dir.path(), false), FileArea(storage_dir.path(), true)};
-    Http http{10000};
-    ManualClock clock;
-
-    // Starts the server and the app state in the given language ("Apple" gives ios).
+struct IntroWorld : ScreenWorld {
+    // Starts the server and the app state in the given language ("Apple" gives ios), online.
     bool start(const QString& language = "en", const QString& manufacturer = "Android")
     {
-        if (!server.start())
-            return false;
-        global.init({storage_dir.path(), manufacturer, server.url(), server.url("probe")});
-        global.save_language(language);
-        if (monitors.last())
-            monitors.last()->report(true);
-        return true;
+        ScriptedMonitor* monitor = start_world(language, manufacturer);
+        if (monitor)
+            monitor->report(true);
+        return monitor;
     }
 
     static QByteArray png(QColor colour, QSize size = QSize(60, 30))
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return png_bytes(image);
     }
     // A picture the server serves at img/<name>.
     void serve_picture(const QString& name, QColor colour = Qt::cyan)

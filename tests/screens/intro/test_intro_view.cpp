@@ -1,3 +1,4 @@
+#include "support/shell_window.h"
 #include "core/catalogue/catalogue.h"
 #include "core/cookie_object.h"
 #include "core/screen_constants.h"
@@ -48,11 +49,8 @@ class TestIntroView : public QObject {
                                                                  browser, {}, QUrl()}),
                 GlobalObject::Setup{global.storage_dir(), global.platform() == GlobalObject::IOS ? "Apple" : "Android",
                                     kelpo, {}}});
-            engine.rootContext()->setContextProperty("shell", shell.get());
-            engine.rootContext()->setContextProperty("stage", &stage);
-            engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
-            window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-            if (!window || !QTest::qWaitForWindowExposed(window))
+            window = open_shell_window(engine, *shell, stage);
+            if (!window)
                 return false;
             shell->init([&](Main& m) {
                 m.set_language_texts(en, cy);

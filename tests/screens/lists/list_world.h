@@ -11,6 +11,7 @@
 #include "screens/lists/screen_selection_story.h"
 #include "screens/lists/screen_selection_video.h"
 #include "support/scripted_monitor.h"
+#include "support/screen_world.h"
 #include "support/test_server.h"
 
 #include <QBuffer>
@@ -41,27 +42,14 @@ struct Group {
 
 // The lists' surroundings in temporary folders: bundle, storage, the real content server, the
 // app state with its scripted app-wide monitor, a manual clock and a recording browser.
-struct ListWorld {
-    QTemporaryDir bundle_dir;
-    QTemporaryDir storage_dir;
-    QTemporaryDir content_dir;
-    TestServer server{content_dir.path()};
-    ScriptedMonitors monitors;
-    GlobalObject global{monitors.factory()};
-    Files files{FileArea(bundle_dir.path(), false), FileArea(storage_dir.path(), true)};
-    Http http{10000};
-    ManualClock clock;
+struct ListWorld : ScreenWorld {
     RecordingBrowser browser;
     ScriptedMonitor* app_monitor = nullptr;
 
     // "Apple" gives ios, "Android" android.
     bool start(const QString& language = "en", const QString& manufacturer = "Android", bool online = true)
     {
-        if (!server.start())
-            return false;
-        global.init({storage_dir.path(), manufacturer, server.url(), server.url("probe")});
-        global.save_language(language);
-        app_monitor = monitors.last();
+        app_monitor = start_world(language, manufacturer);
         if (!app_monitor)
             return false;
         set_online(online);
@@ -152,14 +140,7 @@ struct ListWorld {
         return out;
     }
 
-    static QByteArray png(const QImage& image)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray png(const QImage& image) { return png_bytes(image); }
     static QImage plain(QColor colour, QSize size = QSize(240, 180))
     {
         QImage image(size, QImage::Format_ARGB32);

@@ -1,3 +1,4 @@
+#include "support/shell_window.h"
 #include "list_world.h"
 #include "platform/lifecycle.h"
 #include "platform/stage.h"
@@ -45,11 +46,8 @@ class TestListViews : public QObject {
                     return s ? std::move(s) : stand_ins(name);
                 },
                 setup});
-            engine.rootContext()->setContextProperty("shell", shell.get());
-            engine.rootContext()->setContextProperty("stage", &stage);
-            engine.load(QUrl("qrc:/pib/qml/ShellView.qml"));
-            window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-            if (!window || !QTest::qWaitForWindowExposed(window))
+            window = open_shell_window(engine, *shell, stage);
+            if (!window)
                 return false;
             shell->init([&](Main& m) {
                 app_monitor = monitors.last();
