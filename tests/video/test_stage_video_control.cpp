@@ -182,9 +182,6 @@ private slots:
         QVERIFY(!control->media_player());
         QCOMPARE(control->viewport(), QRect());
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
-        QVERIFY(player);
-        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
-        QCOMPARE(player->source(), QUrl());
         QVERIFY(QTest::qWaitFor([&] { return player.isNull(); }, 5000));
 
         control->cleanup();
@@ -207,16 +204,37 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return server_->log().size() > asked + 1; }, 10000));
             else if (i % 3 == 2)
                 QVERIFY(QTest::qWaitFor([&] { return started.count() > i / 3; }, 20000));
-            QElapsedTimer t; t.start();
-            QMediaPlayer* pl = control->media_player();
-            if (pl) { pl->stop(); qWarning("stop %lld", t.elapsed()); pl->setSource(QUrl()); qWarning("source %lld", t.elapsed()); }
             control->cleanup();
-            qWarning("cleanup %d took %lld ms", i, t.elapsed());
         }
         QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().isEmpty(); }, 5000));
         started.clear();
         control->setup_video(address("hls"));
         QVERIFY2(wait_started(started), qPrintable(requests()));
+    }
+
+    void cleanup_from_a_listener_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on video_start") << "hls";
+        QTest::newRow("on stream_lost") << server_->url("video/none.mp4").toString();
+    }
+    void cleanup_from_a_listener()
+    {
+        // The events come from inside the stream's own reports; a listener may end it there.
+        QFETCH(QString, where);
+        auto control = make_control();
+        int events = 0;
+        auto end = [&] {
+            ++events;
+            control->cleanup();
+        };
+        connect(control.get(), &VideoPlayer::video_start, this, end);
+        connect(control.get(), &VideoPlayer::stream_lost, this, end);
+        control->setup_video(address(where));
+        QVERIFY(QTest::qWaitFor([&] { return events > 0; }, 20000));
+        QVERIFY(!control->media_player());
+        QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().isEmpty(); }, 5000));
+        QCOMPARE(events, 1);
     }
 
     void cleanup_before_setup_and_twice_is_harmless()

@@ -8,7 +8,19 @@
 
 namespace {
 const QString TAG = QStringLiteral("[StageVideoControl] ");
+
+// Read by GStreamer once, when it starts, so set before main runs: HTTP goes through the curl
+// source, because the soup source can crash when an HLS stream is torn down mid-download.
+void prefer_curl_for_http()
+{
+    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
+    if (ranks.contains("httpsrc"))
+        return;
+    ranks += QByteArray(ranks.isEmpty() ? "" : ",") + "curlhttpsrc:MAX";
+    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
 }
+Q_CONSTRUCTOR_FUNCTION(prefer_curl_for_http)
+} // namespace
 
 StageVideoControl::StageVideoControl(FileArea bundle, QSize resolution, QObject* parent)
     : VideoPlayer(parent), bundle_(std::move(bundle)), resolution_(resolution)
@@ -132,10 +144,10 @@ void StageVideoControl::release_stream()
         QMediaPlayer* player = player_;
         player_ = nullptr;
         disconnect(player, nullptr, this, nullptr);
-        player->stop();
-        player->setSource(QUrl());
-        // Deleting detaches it from the surface (detaching by hand leaves the surface's pipeline
-        // element half torn down). Not deleted here: this may run inside one of its own reports.
+        // No picture goes to the surface from now on. Deleting is the quick way down (stop() and
+        // clearing the source each wait up to a second for the pipeline); it goes on the next turn
+        // of the event loop, as this may run inside one of the player's own reports.
+        player->setVideoSink(nullptr);
         player->deleteLater();
     }
     set_viewport(QRect());
