@@ -48,18 +48,7 @@ struct ShellWindow {
 class TestShellView : public QObject {
     Q_OBJECT
 
-    static QQuickItem* find_in(QQuickItem* item, const QString& name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find_in(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem* find(QQuickWindow* window, const QString& name) { return find_in(window->contentItem(), name); }
+    QQuickItem* find(QQuickWindow* window, const QString& name) { return visible_item(window->contentItem(), name); }
     void tap(QQuickWindow* window, const QString& name)
     {
         QQuickItem* item = find(window, name);

@@ -3,7 +3,9 @@
 #include "platform/stage.h"
 #include "shell/main_shell.h"
 
+#include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QtTest>
@@ -17,4 +19,38 @@ QQuickWindow* open_shell_window(QQmlApplicationEngine& engine, Main& shell, Stag
     if (!window || !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
+}
+
+namespace {
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, out);
+}
+} // namespace
+
+QList<QQuickItem*> visible_items(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (root)
+        collect(root, name, out);
+    return out;
+}
+
+QQuickItem* visible_item(QQuickItem* root, const QString& name, int nth)
+{
+    return visible_items(root, name).value(nth, nullptr);
+}
+
+bool save_shot(QQuickWindow* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PIB_SHOT_DIR");
+    if (dir.isEmpty())
+        return true;
+    QDir().mkpath(dir);
+    return window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 class Main;
+class QQuickItem;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class Stage;
@@ -8,3 +12,12 @@ class Stage;
 // Loads the app's window for the shell and the stage into the engine and waits until it is
 // shown; nullptr when it did not load.
 QQuickWindow* open_shell_window(QQmlApplicationEngine& engine, Main& shell, Stage& stage);
+
+// Visible items of that name under root (itself included), in tree order; a hidden item hides
+// its children.
+QList<QQuickItem*> visible_items(QQuickItem* root, const QString& name);
+// The nth of them, or nullptr.
+QQuickItem* visible_item(QQuickItem* root, const QString& name, int nth = 0);
+
+// With PIB_SHOT_DIR set, writes the window to <dir>/<name>.png; false when that failed.
+bool save_shot(QQuickWindow* window, const QString& name);

@@ -1,5 +1,7 @@
 #include "screens/lists/screen_selection_video.h"
 
+#include "core/video_link.h"
+
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
@@ -39,11 +41,6 @@ ScreenSelectionVideo::ScreenSelectionVideo(Services services, QObject* parent)
 QUrl ScreenSelectionVideo::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/screens/lists/VideoListView.qml"));
-}
-
-bool ScreenSelectionVideo::is_stream(const QString& link)
-{
-    return link.startsWith(QLatin1String("http://"), Qt::CaseSensitive);
 }
 
 QString ScreenSelectionVideo::link_for(const QDomElement& video, const QString& platform)
@@ -93,7 +90,7 @@ void ScreenSelectionVideo::hook_entry(ListEntry& entry)
 
 QImage ScreenSelectionVideo::shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const
 {
-    *grey = !internet_found_ && is_stream(entry.link) && !scaled.isNull();
+    *grey = !internet_found_ && is_stream_link(entry.link) && !scaled.isNull();
     return *grey ? ListPictures::grey_copy(scaled) : scaled;
 }
 

@@ -28,8 +28,6 @@ public:
     LoadingSpin* loading_arrow() { return &loading_arrow_; }
     bool internet_found() const { return internet_found_; }
 
-    // A stream from the content server: the link's first seven characters are "http://".
-    static bool is_stream(const QString& link);
     // video_link on ios, video_link_android on any other platform.
     static QString link_for(const QDomElement& video, const QString& platform);
 

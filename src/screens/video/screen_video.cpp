@@ -3,6 +3,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
+#include "core/video_link.h"
 #include "platform/clock.h"
 #include "platform/stage.h"
 
@@ -67,7 +68,7 @@ void ScreenVideo::connection_check()
 {
     msg_box_->hide_message();
     const QString& link = services_.global.video_link;
-    if (link.startsWith(QStringLiteral("http://")) && !services_.global.connection()->available()) {
+    if (is_stream_link(link) && !services_.global.connection()->available()) {
         show_lost_question();
         return;
     }
@@ -106,20 +107,16 @@ void ScreenVideo::set_up_video()
     loading_arrow_->init();
     set_parts(true, true, false);
     hook_back(true);
-    for (const auto& c : player_hooks_)
-        disconnect(c);
-    player_hooks_.clear();
-    player_hooks_ << connect(video_control_.get(), &VideoPlayer::stream_lost, this, &ScreenVideo::on_stream_lost);
-    player_hooks_ << connect(video_control_.get(), &VideoPlayer::video_start, this, &ScreenVideo::on_video_start);
+    unhook_player();
+    stream_lost_hook_ = connect(video_control_.get(), &VideoPlayer::stream_lost, this, &ScreenVideo::on_stream_lost);
+    video_start_hook_ = connect(video_control_.get(), &VideoPlayer::video_start, this, &ScreenVideo::on_video_start);
     video_control_->setup_video(services_.global.video_link);
     taps_on_ = true;
 }
 
 void ScreenVideo::on_video_start()
 {
-    if (!player_hooks_.isEmpty()) {
-        disconnect(player_hooks_.takeLast());
-    }
+    disconnect(video_start_hook_);
     loading_arrow_->clean_up();
     set_parts(false, false, false);
     hook_back(false);
@@ -159,11 +156,15 @@ void ScreenVideo::stage_tap()
     }
 }
 
+void ScreenVideo::unhook_player()
+{
+    disconnect(stream_lost_hook_);
+    disconnect(video_start_hook_);
+}
+
 void ScreenVideo::release_player()
 {
-    for (const auto& c : player_hooks_)
-        disconnect(c);
-    player_hooks_.clear();
+    unhook_player();
     if (video_control_)
         video_control_->cleanup();
     if (player_visible_) {

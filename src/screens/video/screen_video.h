@@ -76,6 +76,7 @@ private:
     void on_stream_lost();
     void portrait();
     void hook_back(bool on);
+    void unhook_player();
     void release_player();
     void set_parts(bool back, bool loader, bool paused_sign);
     void unhook_box();
@@ -96,5 +97,6 @@ private:
     QString title_, text_, cancel_, again_;
     QMetaObject::Connection back_hook_;
     QList<QMetaObject::Connection> box_hooks_;
-    QList<QMetaObject::Connection> player_hooks_;
+    QMetaObject::Connection stream_lost_hook_;
+    QMetaObject::Connection video_start_hook_;
 };

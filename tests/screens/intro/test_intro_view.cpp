@@ -70,15 +70,7 @@ class TestIntroView : public QObject {
         // The first visible item of that name.
         QQuickItem* find(const QString& name, QQuickItem* from = nullptr) const
         {
-            QQuickItem* item = from ? from : window->contentItem();
-            if (!item->isVisible())
-                return nullptr;
-            if (item->objectName() == name)
-                return item;
-            for (QQuickItem* child : item->childItems())
-                if (QQuickItem* found = find(name, child))
-                    return found;
-            return nullptr;
+            return visible_item(from ? from : window->contentItem(), name);
         }
         void tap(QQuickItem* item, QPointF at)
         {
@@ -92,14 +84,7 @@ class TestIntroView : public QObject {
         }
     };
 
-    static void shoot(QQuickWindow* window, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("PIB_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(QDir(dir).filePath(name + ".png")));
-    }
+    static void shoot(QQuickWindow* window, const QString& name) { QVERIFY(save_shot(window, name)); }
 
     // A stand-in banner for a picture not generated yet.
     static QByteArray placeholder_jpeg(QColor colour)

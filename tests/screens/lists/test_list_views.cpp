@@ -71,18 +71,7 @@ class TestListViews : public QObject {
         // Visible items of that name, in tree order.
         QList<QQuickItem*> find_all(const QString& name, QQuickItem* from = nullptr) const
         {
-            QList<QQuickItem*> out;
-            collect(from ? from : window->contentItem(), name, out);
-            return out;
-        }
-        static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-        {
-            if (!item->isVisible())
-                return;
-            if (item->objectName() == name)
-                out << item;
-            for (QQuickItem* child : item->childItems())
-                collect(child, name, out);
+            return visible_items(from ? from : window->contentItem(), name);
         }
         QPoint centre(QQuickItem* item) const { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
         void tap(QQuickItem* item) { QTest::mouseClick(window, Qt::LeftButton, {}, centre(item)); }
@@ -102,14 +91,7 @@ class TestListViews : public QObject {
         }
     };
 
-    static void shoot(QQuickWindow* window, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("PIB_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(QDir(dir).filePath(name + ".png")));
-    }
+    static void shoot(QQuickWindow* window, const QString& name) { QVERIFY(save_shot(window, name)); }
 
     static ScreenFactory lists_of(ListWorld& w)
     {

@@ -194,7 +194,7 @@ private slots:
         f.screen->msg_box()->cancel_btn()->click();
         f.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
         QCOMPARE(f.back_requests(), 1);
-        QVERIFY(f.player->calls.isEmpty() || f.player->calls == QStringList{"cleanup"});
+        QCOMPARE(f.player->calls, QStringList{"cleanup"}); // never set up
     }
 
     void lost_stream_offline_turns_portrait_then_asks()
