@@ -1,18 +1,24 @@
-// Analytics endpoints of the content server.
+// Analytics endpoints of the content server. Anyone may post, so what is
+// kept is bounded: hits are small and the store drops the oldest.
 //
 // POST /analytics/collect
 //   Body: application/x-www-form-urlencoded fields, as the app's analytics
 //   client sends them: v (view name), tid (tracking id), t (client time in
 //   ms), optionally dp, cd or any other field. Fields in the query string
 //   are merged in; body fields win. The whole field map is stored.
-//   204 on success, 400 when no field is given, 413 for a body over 64 KB,
+//   204 on success, 400 when no field is given, 413 for a body over 512
+//   bytes or fields (names and values, query included) over 512 bytes,
 //   415 for multipart bodies.
 //
-// GET /analytics/views
-//   200, application/json: an array of the hits received so far, oldest
-//   first, each an object with one string member per field, names sorted:
+// GET /analytics/views[?page=P][&limit=N]
+//   200, application/json: page P (from 1, default 1) of N hits (1 to
+//   1000, default 100) of those kept, oldest first, each an object with one
+//   string member per field, names sorted:
 //     [{"t":"1700000000000","tid":"PIB-LOCAL-1","v":"home"}, ...]
-//   Hits live in memory only; the oldest are dropped beyond 10000.
+//   X-Total-Count: the hits kept. When a later page holds hits, a Link
+//   header names it: </analytics/views?page=P+1&limit=N>; rel="next".
+//   400 for any other page or limit. Hits live in memory only; the oldest
+//   are dropped beyond 10000 hits or 4 MiB of JSON text.
 //
 // Field values never reach the request log.
 
@@ -20,6 +26,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace pib {
@@ -159,14 +169,57 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
-AnalyticsStore::AnalyticsStore(std::size_t capacity)
-    : capacity_(capacity == 0 ? 1 : capacity) {}
+std::optional<std::size_t> parse_count(std::string_view text,
+                                       std::size_t max) {
+  std::size_t value = 0;
+  auto [ptr, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() ||
+      value < 1 || value > max)
+    return std::nullopt;
+  return value;
+}
 
-void AnalyticsStore::record(FormFields hit) {
+std::size_t field_bytes(const FormFields &fields) {
+  std::size_t total = 0;
+  for (const auto &[name, value] : fields)
+    total += name.size() + value.size();
+  return total;
+}
+
+namespace {
+
+std::string hit_json(const FormFields &hit) {
+  std::string out = "{";
+  for (const auto &[name, value] : hit) {
+    if (out.size() > 1)
+      out += ',';
+    out += json_string(name);
+    out += ':';
+    out += json_string(value);
+  }
+  out += '}';
+  return out;
+}
+
+} // namespace
+
+AnalyticsStore::AnalyticsStore(std::size_t max_hits, std::size_t max_bytes)
+    : max_hits_(max_hits == 0 ? 1 : max_hits), max_bytes_(max_bytes) {}
+
+bool AnalyticsStore::record(const FormFields &hit) {
+  std::string json = hit_json(hit);
+  if (json.size() > max_bytes_)
+    return false;
   std::lock_guard lock(mutex_);
-  if (hits_.size() == capacity_)
+  while (!hits_.empty() && (hits_.size() >= max_hits_ ||
+                            json.size() > max_bytes_ - bytes_)) {
+    bytes_ -= hits_.front().size();
     hits_.pop_front();
-  hits_.push_back(std::move(hit));
+  }
+  bytes_ += json.size();
+  hits_.push_back(std::move(json));
+  return true;
 }
 
 std::size_t AnalyticsStore::size() const {
@@ -174,25 +227,35 @@ std::size_t AnalyticsStore::size() const {
   return hits_.size();
 }
 
-std::string AnalyticsStore::to_json() const {
+std::size_t AnalyticsStore::bytes() const {
   std::lock_guard lock(mutex_);
-  std::string out = "[";
-  for (const FormFields &hit : hits_) {
-    if (out.size() > 1)
-      out += ",\n";
-    out += '{';
-    bool first = true;
-    for (const auto &[name, value] : hit) {
-      if (!first)
-        out += ',';
-      first = false;
-      out += json_string(name);
-      out += ':';
-      out += json_string(value);
-    }
-    out += '}';
+  return bytes_;
+}
+
+ViewsPage AnalyticsStore::page(std::size_t page, std::size_t limit) const {
+  if (page == 0 || limit == 0)
+    return {"[]\n", size(), false};
+  std::lock_guard lock(mutex_);
+  ViewsPage out;
+  out.total = hits_.size();
+  // Pages past the end are empty; the test keeps (page - 1) * limit from
+  // overflowing.
+  const std::size_t first = page - 1 > hits_.size() / limit
+                                ? hits_.size()
+                                : (page - 1) * limit;
+  const std::size_t end = first + std::min(limit, hits_.size() - first);
+  out.more = end < hits_.size();
+  std::size_t length = 3;
+  for (std::size_t i = first; i < end; ++i)
+    length += hits_[i].size() + 2;
+  out.json.reserve(length);
+  out.json = "[";
+  for (std::size_t i = first; i < end; ++i) {
+    if (i > first)
+      out.json += ",\n";
+    out.json += hits_[i];
   }
-  out += "]\n";
+  out.json += "]\n";
   return out;
 }
 
@@ -238,14 +301,41 @@ void register_analytics_routes(httplib::Server &server,
       res.status = 400;
       return;
     }
-    store.record(std::move(hit));
+    if (field_bytes(hit) > max_analytics_body || !store.record(hit)) {
+      res.status = 413;
+      return;
+    }
     res.status = 204;
   });
 
-  server.Get("/analytics/views",
-             [&store](const httplib::Request &, httplib::Response &res) {
-               res.set_content(store.to_json(), "application/json");
-             });
+  server.Get("/analytics/views", [&store](const httplib::Request &req,
+                                          httplib::Response &res) {
+    // An absent parameter takes its default.
+    auto param = [&req](const char *name, std::size_t fallback,
+                        std::size_t max) -> std::optional<std::size_t> {
+      if (!req.has_param(name))
+        return fallback;
+      return parse_count(req.get_param_value(name), max);
+    };
+    const auto page =
+        param("page", 1, std::numeric_limits<std::size_t>::max());
+    const auto limit = param("limit", default_views_page, max_views_page);
+    if (!page || !limit) {
+      res.status = 400;
+      res.set_content("page: a whole number from 1; limit: 1 to " +
+                          std::to_string(max_views_page) + "\n",
+                      "text/plain; charset=utf-8");
+      return;
+    }
+    ViewsPage views = store.page(*page, *limit);
+    res.set_header("X-Total-Count", std::to_string(views.total));
+    if (views.more)
+      res.set_header("Link", "</analytics/views?page=" +
+                                 std::to_string(*page + 1) +
+                                 "&limit=" + std::to_string(*limit) +
+                                 ">; rel=\"next\"");
+    res.set_content(std::move(views.json), "application/json");
+  });
 }
 
 } // namespace pib

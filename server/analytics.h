@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,20 @@ namespace pib {
 
 using FormFields = std::map<std::string, std::string>;
 
-// Largest accepted body of an analytics hit; larger ones get 413.
-inline constexpr std::size_t max_analytics_body = 64 * 1024;
+// Largest hit: a screen view (name, tracking id, time) takes well under
+// this. Larger bodies, and hits whose field names and values together
+// (query string included) are larger, get 413 and are not kept.
+inline constexpr std::size_t max_analytics_body = 512;
+
+// What the store keeps by default: the oldest hits are dropped beyond
+// either bound. The byte bound counts the stored JSON text.
+inline constexpr std::size_t default_max_hits = 10000;
+inline constexpr std::size_t default_max_kept_bytes = 4 * 1024 * 1024;
+
+// Hits per page of GET /analytics/views: the default and the largest
+// accepted `limit`.
+inline constexpr std::size_t default_views_page = 100;
+inline constexpr std::size_t max_views_page = 1000;
 
 // Decodes an application/x-www-form-urlencoded body: '&'-separated
 // name=value pairs, '+' as space, %XX escapes. A malformed escape is kept
@@ -28,20 +41,39 @@ FormFields parse_form(std::string_view body);
 // not valid UTF-8 become U+FFFD.
 std::string json_string(std::string_view text);
 
-// In-memory record of analytics hits, oldest first, bounded in size.
+// A whole number from 1 to `max` in decimal digits, nothing else.
+std::optional<std::size_t> parse_count(std::string_view text, std::size_t max);
+
+// The bytes of all field names and values together.
+std::size_t field_bytes(const FormFields &fields);
+
+// One page of the kept hits, oldest first.
+struct ViewsPage {
+  std::string json;      // JSON array of objects, one string member per field
+  std::size_t total = 0; // hits kept
+  bool more = false;     // a later page holds hits
+};
+
+// In-memory record of analytics hits, oldest first, bounded in count and
+// in bytes: a new hit drops the oldest ones it has no room for.
 class AnalyticsStore {
 public:
-  explicit AnalyticsStore(std::size_t capacity = 10000);
+  explicit AnalyticsStore(std::size_t max_hits = default_max_hits,
+                          std::size_t max_bytes = default_max_kept_bytes);
 
-  void record(FormFields hit);
+  // False, and nothing changes, when the hit alone exceeds the byte bound.
+  bool record(const FormFields &hit);
   std::size_t size() const;
-  // The hits as a JSON array of objects, one string member per field.
-  std::string to_json() const;
+  std::size_t bytes() const; // JSON text kept
+  // Page `page` (from 1) of `limit` hits; past the end the array is empty.
+  ViewsPage page(std::size_t page, std::size_t limit) const;
 
 private:
   mutable std::mutex mutex_;
-  std::size_t capacity_;
-  std::deque<FormFields> hits_;
+  std::size_t max_hits_;
+  std::size_t max_bytes_;
+  std::size_t bytes_ = 0;
+  std::deque<std::string> hits_; // each one JSON object
 };
 
 // Installs POST /analytics/collect and GET /analytics/views.

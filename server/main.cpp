@@ -10,16 +10,15 @@
 // the address cannot be bound (e.g. the port is taken).
 
 #include "analytics.h"
+#include "connections.h"
 #include "options.h"
 #include "request_log.h"
 #include "static_files.h"
 
 #include <httplib.h>
 
-#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,13 +68,6 @@ std::uint64_t body_bytes(const httplib::Request &req,
   return length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
 }
 
-// Like the library's default, but without SO_REUSEPORT, which would let a
-// second server share a port already in use.
-void socket_options(int sock) {
-  int yes = 1;
-  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -114,10 +106,9 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  pib::AnalyticsStore analytics;
+  pib::AnalyticsStore analytics(options.max_hits);
   httplib::Server server;
-  server.set_socket_options(socket_options);
-  server.set_payload_max_length(pib::max_analytics_body);
+  pib::configure_connections(server);
   server.set_logger([](const httplib::Request &req,
                        const httplib::Response &res) {
     print_line(stdout, pib::log_line(req.method, req.path, res.status,

@@ -53,7 +53,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.action = ParsedOptions::Action::Help;
       return parsed;
     }
-    if (name != "--port" && name != "--content" && name != "--host")
+    if (name != "--port" && name != "--content" && name != "--host" &&
+        name != "--max-hits")
       return fail("unknown option " + std::string(name));
     if (!value) {
       if (i + 1 == args.size())
@@ -74,6 +75,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         parsed.options.content.clear();
       content_given = true;
       parsed.options.content.push_back({std::string(*value), false});
+    } else if (name == "--max-hits") {
+      auto count = parse_count(*value, max_hits_option);
+      if (!count)
+        return fail("bad hit count '" + std::string(*value) + "' (1 to " +
+                    std::to_string(max_hits_option) + ")");
+      parsed.options.max_hits = *count;
     } else {
       std::string host(*value);
       if (!is_numeric_address(host))
@@ -97,7 +104,8 @@ std::string usage_text(std::string_view program,
 
   std::string text = "usage: ";
   text += program;
-  text += " [--port N] [--content DIR]... [--host ADDR] [--help]\n"
+  text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
+          "       [--help]\n"
           "Serves the files of one or more content folders over HTTP.\n"
           "  --port N       port to listen on, 0 picks a free one (default ";
   text += std::to_string(defaults.port);
@@ -107,6 +115,9 @@ std::string usage_text(std::string_view program,
   text += folders;
   text += ")\n  --host ADDR    address to bind (default ";
   text += defaults.host;
+  text += ")\n  --max-hits N   analytics hits kept in memory, the oldest dropped\n"
+          "                 first (default ";
+  text += std::to_string(defaults.max_hits);
   text += ")\n  --help         show this text\n";
   return text;
 }

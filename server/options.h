@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analytics.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,7 +18,10 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0; // 0: any free port
   std::vector<ContentFolder> content; // searched in this order
+  std::size_t max_hits = default_max_hits; // analytics hits kept
 };
+
+inline constexpr std::size_t max_hits_option = 1000000;
 
 struct ParsedOptions {
   enum class Action { Run, Help, Error };
@@ -27,7 +32,8 @@ struct ParsedOptions {
 
 // Parses the arguments after the program name: --port N, --content DIR
 // (repeatable; the first one replaces the default folders), --host ADDR
-// (numeric IPv4 or IPv6), --help; "--opt=value" works too.
+// (numeric IPv4 or IPv6), --max-hits N (1 to max_hits_option), --help;
+// "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);
 

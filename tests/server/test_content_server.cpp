@@ -2,8 +2,12 @@
 // 127.0.0.1, content folders in a temporary directory, raw HTTP over
 // QTcpSocket (so hostile request targets reach the server unchanged).
 
+#include "analytics.h"
+#include "connections.h"
 #include "options.h"
 #include "static_files.h"
+
+#include <httplib.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,10 +22,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -49,6 +58,25 @@ struct Reply {
     }
 };
 
+// Reads the status line and headers of `raw` into `reply`; returns where
+// the body starts, or -1 while the head is incomplete.
+qsizetype parse_head(const QByteArray& raw, Reply& reply)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return -1;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    const QList<QByteArray> status_line = lines.value(0).trimmed().split(' ');
+    reply.status = status_line.value(1).toInt();
+    reply.headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            reply.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+    }
+    return end + 4;
+}
+
 // One request on its own connection ("Connection: close"); the reply is
 // read until the server closes.
 Reply http(int port, const QByteArray& method, const QByteArray& target, const QList<QByteArray>& header_lines = {},
@@ -75,19 +103,40 @@ Reply http(int port, const QByteArray& method, const QByteArray& target, const Q
     }
     raw += socket.readAll();
 
-    const qsizetype end = raw.indexOf("\r\n\r\n");
-    if (end < 0)
-        return reply;
-    const QList<QByteArray> lines = raw.left(end).split('\n');
-    const QList<QByteArray> status_line = lines.value(0).trimmed().split(' ');
-    reply.status = status_line.value(1).toInt();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            reply.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
-    }
-    reply.body = raw.mid(end + 4);
+    const qsizetype end = parse_head(raw, reply);
+    if (end >= 0)
+        reply.body = raw.mid(end);
     return reply;
+}
+
+// Sends one request on a kept-alive connection and reads its reply, whose
+// body length is given by Content-Length (none after HEAD).
+Reply exchange(QTcpSocket& socket, const QByteArray& method, const QByteArray& target, const QByteArray& body = {})
+{
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!body.isEmpty())
+        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\n";
+    socket.write(request + "\r\n" + body);
+    Reply reply;
+    QByteArray raw;
+    qsizetype end = -1;
+    QDeadlineTimer deadline(guard_ms);
+    while (!deadline.hasExpired()) {
+        raw += socket.readAll();
+        if (end < 0)
+            end = parse_head(raw, reply);
+        if (end >= 0) {
+            const qsizetype length = method == "HEAD" ? 0 : reply.header("content-length").toLongLong();
+            if (raw.size() - end >= length) {
+                reply.body = raw.mid(end, length);
+                return reply;
+            }
+        }
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    return Reply{};
 }
 
 // A server process with its stdout collected line by line.
@@ -154,6 +203,15 @@ private:
     QStringList lines_;
 };
 
+// The "v" of each hit of a views reply, in order.
+QStringList view_names(const Reply& reply)
+{
+    QStringList names;
+    for (const QJsonValue& hit : QJsonDocument::fromJson(reply.body).array())
+        names << hit.toObject().value("v").toString();
+    return names;
+}
+
 QByteArray pattern_bytes(int size, int seed)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -196,6 +254,13 @@ private slots:
     void analyticsRecordsHits();
     void analyticsBodyLimit_data();
     void analyticsBodyLimit();
+    void analyticsKeepsTheNewest();
+    void analyticsViewsInPages_data();
+    void analyticsViewsInPages();
+    void analyticsStoreBoundsBytes();
+
+    void keptAliveConnection();
+    void connectionsSetNoDelay();
 
     void logsOneLinePerRequest();
     void portTakenExits2();
@@ -215,6 +280,7 @@ private:
     QHash<QString, QByteArray> files_; // URL path -> content of content/
     std::unique_ptr<Server> server_;       // content/ alone
     std::unique_ptr<Server> union_server_; // content/, then second/
+    std::unique_ptr<Server> small_server_; // content/, keeping 5 hits: h3 to h7
 };
 
 void ContentServerTest::write_file(const QString& relative, const QByteArray& data)
@@ -279,6 +345,15 @@ void ContentServerTest::initTestCase()
     union_server_ = std::make_unique<Server>();
     QVERIFY2(union_server_->start_on(QStringList{content, second_path()}),
              qPrintable(union_server_->lines().join('\n')));
+
+    small_server_ = std::make_unique<Server>();
+    QVERIFY(small_server_->start({"--port", "0", "--content", content, "--max-hits", "5"}));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(small_server_->port_));
+    QVERIFY(socket.waitForConnected(guard_ms));
+    for (int i = 1; i <= 7; ++i)
+        QCOMPARE(exchange(socket, "POST", "/analytics/collect", "v=h" + QByteArray::number(i) + "&tid=PIB-T&t=1").status,
+                 204);
 }
 
 void ContentServerTest::sanitizeUrlPath_data()
@@ -722,34 +797,40 @@ void ContentServerTest::analyticsBodyLimit_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QByteArray>("query");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("64 KB") << 64 * 1024 << false << 204;
-    QTest::newRow("64 KB + 1") << 64 * 1024 + 1 << false << 413;
-    QTest::newRow("1 MB") << 1024 * 1024 << false << 413;
-    QTest::newRow("64 KB chunked") << 64 * 1024 << true << 204;
-    QTest::newRow("64 KB + 1 chunked") << 64 * 1024 + 1 << true << 413;
+    QTest::newRow("512 bytes") << 512 << false << QByteArray() << 204;
+    QTest::newRow("513 bytes") << 513 << false << QByteArray() << 413;
+    QTest::newRow("64 KB") << 64 * 1024 << false << QByteArray() << 413;
+    QTest::newRow("1 MB") << 1024 * 1024 << false << QByteArray() << 413;
+    QTest::newRow("512 bytes chunked") << 512 << true << QByteArray() << 204;
+    QTest::newRow("513 bytes chunked") << 513 << true << QByteArray() << 413;
+    QTest::newRow("64 KB chunked") << 64 * 1024 << true << QByteArray() << 413;
+    // Fields of the query string count too.
+    QTest::newRow("small body, query over the limit") << 300 << false << "?x=" + QByteArray(300, 'b') << 413;
+    QTest::newRow("both within the limit") << 300 << false << "?x=" + QByteArray(200, 'b') << 204;
 }
 
 void ContentServerTest::analyticsBodyLimit()
 {
     QFETCH(int, size);
     QFETCH(bool, chunked);
+    QFETCH(QByteArray, query);
     QFETCH(int, status);
 
     auto count_hits = [this] {
-        const Reply views = http(server_->port_, "GET", "/analytics/views");
-        return QJsonDocument::fromJson(views.body).array().size();
+        return http(server_->port_, "GET", "/analytics/views").header("x-total-count").toInt();
     };
-    const qsizetype before = count_hits();
+    const int before = count_hits();
 
     const QByteArray body = "v=" + QByteArray(size - 2, 'a');
     QList<QByteArray> headers = {"Content-Type: application/x-www-form-urlencoded"};
     QByteArray payload;
     if (chunked) {
         headers << "Transfer-Encoding: chunked";
-        for (qsizetype pos = 0; pos < body.size(); pos += 4000) {
-            const QByteArray piece = body.mid(pos, 4000);
+        for (qsizetype pos = 0; pos < body.size(); pos += 100) {
+            const QByteArray piece = body.mid(pos, 100);
             payload += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
         }
         payload += "0\r\n\r\n";
@@ -757,9 +838,160 @@ void ContentServerTest::analyticsBodyLimit()
         headers << "Content-Length: " + QByteArray::number(body.size());
         payload = body;
     }
-    const Reply reply = http(server_->port_, "POST", "/analytics/collect", headers, payload);
+    const Reply reply = http(server_->port_, "POST", "/analytics/collect" + query, headers, payload);
     QCOMPARE(reply.status, status);
     QCOMPARE(count_hits(), before + (status == 204 ? 1 : 0));
+}
+
+void ContentServerTest::analyticsKeepsTheNewest()
+{
+    // Started with --max-hits 5 and given h1 to h7.
+    const Reply reply = http(small_server_->port_, "GET", "/analytics/views");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(view_names(reply), (QStringList{"h3", "h4", "h5", "h6", "h7"}));
+    QCOMPARE(reply.header("x-total-count"), QByteArray("5"));
+    QVERIFY(reply.header("link").isEmpty());
+}
+
+void ContentServerTest::analyticsViewsInPages_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("next"); // the Link target; empty: none
+
+    const QByteArray none;
+    QTest::newRow("default: the first 100") << QByteArray() << 200 << QStringList{"h3", "h4", "h5", "h6", "h7"} << none;
+    QTest::newRow("first page") << QByteArray("?limit=2") << 200 << QStringList{"h3", "h4"}
+                                << QByteArray("/analytics/views?page=2&limit=2");
+    QTest::newRow("second page") << QByteArray("?page=2&limit=2") << 200 << QStringList{"h5", "h6"}
+                                 << QByteArray("/analytics/views?page=3&limit=2");
+    QTest::newRow("last page, partly filled") << QByteArray("?limit=2&page=3") << 200 << QStringList{"h7"} << none;
+    QTest::newRow("page that ends with the last hit") << QByteArray("?page=1&limit=5") << 200
+                                                      << QStringList{"h3", "h4", "h5", "h6", "h7"} << none;
+    QTest::newRow("past the end") << QByteArray("?page=4&limit=2") << 200 << QStringList{} << none;
+    QTest::newRow("largest page") << QByteArray("?page=18446744073709551615&limit=1000") << 200 << QStringList{}
+                                  << none;
+    QTest::newRow("largest limit") << QByteArray("?limit=1000") << 200 << QStringList{"h3", "h4", "h5", "h6", "h7"}
+                                   << none;
+    for (const char* bad : {"?limit=1001", "?limit=0", "?page=0", "?page=-1", "?page=%2B1", "?page=two", "?limit=",
+                            "?page=1x", "?page=18446744073709551616", "?limit=99999999999999999999"})
+        QTest::newRow(bad) << QByteArray(bad) << 400 << QStringList{} << none;
+}
+
+void ContentServerTest::analyticsViewsInPages()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(int, status);
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, next);
+
+    const Reply reply = http(small_server_->port_, "GET", "/analytics/views" + query);
+    QCOMPARE(reply.status, status);
+    if (status != 200)
+        return;
+    QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
+    QCOMPARE(view_names(reply), names);
+    QCOMPARE(reply.header("x-total-count"), QByteArray("5"));
+    if (next.isEmpty())
+        QVERIFY2(reply.header_count("link") == 0, reply.header("link").constData());
+    else
+        QCOMPARE(reply.header("link"), "<" + next + ">; rel=\"next\"");
+}
+
+void ContentServerTest::analyticsStoreBoundsBytes()
+{
+    // {"v":"ab"} is 10 bytes of JSON.
+    pib::AnalyticsStore store(100, 35);
+    for (const char* name : {"h1", "h2", "h3", "h4"})
+        QVERIFY(store.record({{"v", name}}));
+    QCOMPARE(store.size(), std::size_t(3));
+    QCOMPARE(store.bytes(), std::size_t(30));
+    QCOMPARE(QByteArray::fromStdString(store.page(1, 10).json), QByteArray("[{\"v\":\"h2\"},\n{\"v\":\"h3\"},\n{\"v\":\"h4\"}]\n"));
+
+    // 22 bytes: room is made by dropping the two oldest.
+    QVERIFY(store.record({{"v", "long-name-here"}}));
+    QCOMPARE(store.size(), std::size_t(2));
+    QCOMPARE(store.bytes(), std::size_t(32));
+    QCOMPARE(QByteArray::fromStdString(store.page(1, 10).json),
+             QByteArray("[{\"v\":\"h4\"},\n{\"v\":\"long-name-here\"}]\n"));
+
+    // Alone larger than the bound: refused, nothing dropped.
+    QVERIFY(!store.record({{"v", std::string(40, 'x')}}));
+    QCOMPARE(store.size(), std::size_t(2));
+    QCOMPARE(store.bytes(), std::size_t(32));
+}
+
+void ContentServerTest::keptAliveConnection()
+{
+    // Small replies one after another on one connection, well past the
+    // library's default of five requests per connection.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(server_->port_));
+    QVERIFY(socket.waitForConnected(guard_ms));
+    const QByteArray catalogue = files_.value("/xml/catalogue.xml");
+    for (int i = 0; i < 30; ++i) {
+        const Reply reply = i % 3 == 0   ? exchange(socket, "GET", "/xml/catalogue.xml")
+                            : i % 3 == 1 ? exchange(socket, "GET", "/img/missing.png")
+                                         : exchange(socket, "HEAD", "/img/a.jpg");
+        QCOMPARE(reply.status, i % 3 == 1 ? 404 : 200);
+        if (i % 3 == 0)
+            QCOMPARE(reply.body, catalogue);
+        QVERIFY2(reply.header("connection") != "close", qPrintable(QString::number(i)));
+    }
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void ContentServerTest::connectionsSetNoDelay()
+{
+    // The server's own connection settings on an in-process server, so its
+    // sockets can be inspected.
+    httplib::Server server;
+    pib::configure_connections(server);
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("helo\n", "text/plain"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    QVERIFY(port > 0);
+    std::atomic<bool> listened = false;
+    std::thread listener([&] {
+        server.listen_after_bind();
+        listened = true;
+    });
+    const auto stop = qScopeGuard([&] {
+        // stop() does nothing before the accept loop runs.
+        while (!server.is_running() && !listened)
+            std::this_thread::yield();
+        server.stop();
+        listener.join();
+    });
+
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    QVERIFY(client.waitForConnected(guard_ms));
+    QCOMPARE(exchange(client, "GET", "/").body, QByteArray("helo\n"));
+
+    auto option = [](int fd, int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+    };
+    int accepted = -1, listening = -1;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : fds) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != port)
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            listening = fd;
+        else if (ntohs(peer.sin_port) == client.localPort())
+            accepted = fd;
+    }
+    QVERIFY(accepted >= 0 && listening >= 0);
+    QCOMPARE(option(accepted, IPPROTO_TCP, TCP_NODELAY), 1);
+    QCOMPARE(option(listening, SOL_SOCKET, SO_REUSEPORT), 0);
 }
 
 void ContentServerTest::logsOneLinePerRequest()
@@ -835,6 +1067,12 @@ void ContentServerTest::refusesToStart_data()
     QTest::newRow("missing value") << QStringList{"--content", content, "--port"} << 1 << "usage:";
     QTest::newRow("host name") << QStringList{"--port", "0", "--host", "example", "--content", content} << 1
                                << "usage:";
+    QTest::newRow("no hits kept") << QStringList{"--port", "0", "--content", content, "--max-hits", "0"} << 1
+                                  << "usage:";
+    QTest::newRow("too many hits kept") << QStringList{"--port", "0", "--content", content, "--max-hits=1000001"}
+                                        << 1 << "usage:";
+    QTest::newRow("hit count not a number") << QStringList{"--port", "0", "--content", content, "--max-hits", "all"}
+                                            << 1 << "usage:";
 }
 
 void ContentServerTest::refusesToStart()
@@ -861,7 +1099,7 @@ void ContentServerTest::helpExits0()
     QCOMPARE(server.process_.exitCode(), 0);
     const QString out = server.lines().join('\n');
     QVERIFY(out.startsWith("usage:"));
-    for (const char* option : {"--port", "--content", "--host"})
+    for (const char* option : {"--port", "--content", "--host", "--max-hits"})
         QVERIFY2(out.contains(option), option);
     QVERIFY2(out.contains(PIB_DATA_DIR), qPrintable(out)); // the default folders are named
 }
