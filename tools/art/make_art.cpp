@@ -2,11 +2,12 @@
 //
 //   pib-make-art <repo root>
 //
-// writes data/img/ (fallback pictures and game thumbnails, shipped in the bundle),
-// content/img/ (song thumbnails, book covers and promo banners, served by the content server)
-// and data/sounds/cameraSFX.wav. One style: flat shapes, thick rounded deep-purple outlines,
-// the palette below, and the mascot Pib (a round yellow-green bird with big eyes, a tiny beak
-// and two little feet). The output is the same on every run.
+// writes data/img/ (shipped in the bundle: fallback pictures, game thumbnails, the shipped songs'
+// thumbnails, book covers and promo banners), content/img/ (the streamed songs' thumbnails,
+// served by the content server only) and data/sounds/cameraSFX.wav. One style: flat shapes,
+// thick rounded deep-purple outlines, the palette below, and the mascot Pib (a round
+// yellow-green bird with big eyes, a tiny beak and two little feet). The output is the same on
+// every run.
 
 #include <QDir>
 #include <QFile>
@@ -1177,19 +1178,22 @@ int main(int argc, char** argv)
         {"data/img/game_wack_weed.png", thumb, game_wack_weed},
         {"data/img/game_ball.png", thumb, game_ball},
         {"data/img/game_drumkit.png", thumb, game_drumkit},
-        {"content/img/vid_rainbow.jpg", thumb, vid_rainbow},
-        {"content/img/vid_rain.jpg", thumb, vid_rain},
-        {"content/img/vid_animals.jpg", thumb, vid_animals},
+        // The shipped songs' thumbnails, the book covers and the promo banners ship too, so a
+        // first start without a network looks complete.
+        {"data/img/vid_rainbow.jpg", thumb, vid_rainbow},
+        {"data/img/vid_rain.jpg", thumb, vid_rain},
+        {"data/img/vid_animals.jpg", thumb, vid_animals},
+        {"data/img/story_seaside.jpg", thumb, story_seaside},
+        {"data/img/story_moon.jpg", thumb, story_moon},
+        {"data/img/story_snow.jpg", thumb, story_snow},
+        {"data/img/story_birthday.jpg", thumb, story_birthday},
+        {"data/img/promo_sea.jpg", banner, promo_sea},
+        {"data/img/promo_moon.jpg", banner, promo_moon},
+        // The streamed songs' thumbnails stay on the server.
         {"content/img/vid_sea.jpg", thumb, vid_sea},
         {"content/img/vid_counting.jpg", thumb, vid_counting},
         {"content/img/vid_train.jpg", thumb, vid_train},
         {"content/img/vid_bedtime.jpg", thumb, vid_bedtime},
-        {"content/img/story_seaside.jpg", thumb, story_seaside},
-        {"content/img/story_moon.jpg", thumb, story_moon},
-        {"content/img/story_snow.jpg", thumb, story_snow},
-        {"content/img/story_birthday.jpg", thumb, story_birthday},
-        {"content/img/promo_sea.jpg", banner, promo_sea},
-        {"content/img/promo_moon.jpg", banner, promo_moon},
     };
     bool ok = true;
     for (const auto& picture : pictures)

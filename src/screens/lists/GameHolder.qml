@@ -3,13 +3,20 @@ import "qrc:/pib/controls"
 import "qrc:/pib/qml"
 
 // A game: its title bar game_title over its own parts (the holder is its only entry): the
-// backdrop lbl_bg, the picture img_holder, the description lbl_1 and download_btn (Play or
-// Download). The parts hide while the holder is closed.
+// backdrop lbl_bg, the picture img_holder, the description lbl_1 and below it download_btn
+// (Play or Download). The parts hide while the holder is closed. A longer description makes
+// the card taller: its height with the texts filled in goes to the holder (own_height), which
+// stacks the list by it.
 ListHolderItem {
     id: root
     readonly property var entry: holder.entries[0]
+    readonly property real margin: 8
+    readonly property real ownHeight: Math.max(thumb.y + thumb.height, button.y + button.height + 10) + margin
 
     objectName: "GameHolder"
+
+    onOwnHeightChanged: holder.set_own_height(ownHeight)
+    Component.onCompleted: holder.set_own_height(ownHeight)
 
     Style { id: theme }
 
@@ -25,7 +32,7 @@ ListHolderItem {
         visible: root.entry.parts_visible
         y: 80
         width: root.width
-        height: 212
+        height: root.ownHeight - root.margin - y
         radius: 28
         color: theme.paper
         border.color: "white"
@@ -41,29 +48,30 @@ ListHolderItem {
         entry: root.entry
     }
 
+    // As tall as its text needs (at least 100); the button follows below it.
     Text {
+        id: description
         objectName: "lbl_1"
         visible: root.entry.parts_visible
         x: thumb.x + thumb.width + 16
         y: 92
         width: root.width - x - 16
-        height: 100
+        height: Math.max(100, implicitHeight)
         text: root.entry.lbl_1
         textFormat: Text.StyledText
         color: theme.ink
         font.pixelSize: 26
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 15
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
     }
 
     BasicButtonView {
+        id: button
         objectName: "download_btn"
         visible: root.entry.parts_visible
         enabled: root.entry.takes_pointer
         x: thumb.x + thumb.width + 26
-        y: 198
+        y: description.y + description.height + 6
         width: root.width - x - 22
         height: 84
         fontPixelSize: 32

@@ -85,7 +85,10 @@ void CatalogueList::build_list()
             entries_ << entry;
         }
         if (params_.holder_height > 0) {
-            holder->set_real_height(params_.holder_height);
+            holder->set_own_height(params_.holder_height);
+            holder->set_real_height(holder->own_height());
+            height_reports_ << connect(holder, &ListHolder::own_height_changed, this,
+                                       [this, holder] { own_height_changed(holder); });
         } else {
             const qreal open = params_.open_step * qreal(rows.size()) + params_.open_extra;
             holder->set_real_height(open);
@@ -101,6 +104,14 @@ void CatalogueList::build_list()
     thumbnail_index_ = 0;
     img_ready_ = connect(&img_loader_, &CheckIMGUpdate::img_ready, this, &CatalogueList::on_img_ready);
     load_next_thumbnail();
+}
+
+void CatalogueList::own_height_changed(ListHolder* holder)
+{
+    if (!holder->is_open())
+        return;
+    holder->set_real_height(holder->own_height());
+    seperate_holders();
 }
 
 void CatalogueList::set_scrollbar_visible(bool visible)
@@ -149,7 +160,7 @@ void CatalogueList::title_tapped(ListHolder* holder)
         const bool open = !holder->is_open();
         holder->set_mode(open ? ListHolder::OPEN_HOLDER : ListHolder::CLOSED_HOLDER);
         holder->set_real_height(!open                       ? holder->title()->height()
-                                : params_.holder_height > 0 ? params_.holder_height
+                                : params_.holder_height > 0 ? holder->own_height()
                                                             : holder->info_height());
         holder->title()->show_marks(open);
         for (ListEntry* entry : holder->entries()) {
@@ -240,6 +251,9 @@ void CatalogueList::clean_up()
     back_actions_.clear();
 
     unhook_list();
+    for (const QMetaObject::Connection& c : std::as_const(height_reports_))
+        disconnect(c);
+    height_reports_.clear();
     for (ListEntry* entry : std::as_const(entries_))
         entry->loader_mc()->clean_up();
 

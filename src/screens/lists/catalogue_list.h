@@ -68,8 +68,9 @@ public:
         // Entry j sits at entry_step * j + entry_top within its holder.
         qreal entry_step = 0;
         qreal entry_top = 0;
-        // Open height when built: open_step * n + open_extra; with holder_height set instead,
-        // that fixed height (and no info_height).
+        // Open height when built: open_step * n + open_extra. With holder_height set instead,
+        // the holder's own height (and no info_height): holder_height until its view reports
+        // the height with its texts filled in.
         qreal open_step = 0;
         qreal open_extra = 0;
         qreal holder_height = 0;
@@ -141,6 +142,8 @@ private:
     void load_next_thumbnail();
     void on_img_ready();
     void set_scrollbar_visible(bool visible);
+    // An open holder of its own height takes the height its view reports, and the stack follows.
+    void own_height_changed(ListHolder* holder);
 
     Params params_;
     IOSScrollArea scrollbar_mc_;
@@ -156,6 +159,7 @@ private:
     QList<ListEntry*> entries_;
     QList<QMetaObject::Connection> back_actions_;
     QList<QMetaObject::Connection> title_actions_;
+    QList<QMetaObject::Connection> height_reports_;
     QMetaObject::Connection img_ready_;
     int thumbnail_index_ = 0;
     bool waiting_for_img_ = false;

@@ -129,3 +129,11 @@ void ListHolder::set_info_height(qreal height)
     info_height_ = height;
     emit heights_changed();
 }
+
+void ListHolder::set_own_height(qreal height)
+{
+    if (!(height > 0) || !qIsFinite(height) || height == own_height_)
+        return;
+    own_height_ = height;
+    emit own_height_changed();
+}

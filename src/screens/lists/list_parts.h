@@ -139,6 +139,7 @@ class ListHolder : public QObject {
     Q_PROPERTY(bool open READ is_open NOTIFY mode_changed)
     Q_PROPERTY(qreal real_height READ real_height NOTIFY heights_changed)
     Q_PROPERTY(qreal info_height READ info_height NOTIFY heights_changed)
+    Q_PROPERTY(qreal own_height READ own_height NOTIFY own_height_changed)
 
 public:
     static inline const QString OPEN_HOLDER = QStringLiteral("open_holder");
@@ -156,17 +157,23 @@ public:
     bool is_open() const { return mode_ == OPEN_HOLDER; }
     qreal real_height() const { return real_height_; }
     qreal info_height() const { return info_height_; }
+    // The holder's height with its texts filled in, as its view lays it out (the game list's
+    // cards, which grow with their description).
+    qreal own_height() const { return own_height_; }
 
     void add_entry(ListEntry* entry) { entries_ << entry; }
     void set_y(qreal y);
     void set_mode(const QString& mode);
     void set_real_height(qreal height);
     void set_info_height(qreal height);
+    // From the view once its texts are laid out; ignores heights that are not positive.
+    Q_INVOKABLE void set_own_height(qreal height);
 
 signals:
     void y_changed();
     void mode_changed();
     void heights_changed();
+    void own_height_changed();
 
 private:
     QString kind_;
@@ -177,4 +184,5 @@ private:
     QString mode_ = OPEN_HOLDER;
     qreal real_height_ = 0;
     qreal info_height_ = 0;
+    qreal own_height_ = 0;
 };

@@ -21,7 +21,8 @@ class ScreenSelectionGame : public CatalogueList {
 
 public:
     static constexpr qreal TITLE_HEIGHT = 72;
-    // A holder's own height: its title bar over its description, picture and button.
+    // A holder's own height with a short description: its title bar over its picture, and its
+    // description and button beside the picture. A longer description makes it taller.
     static constexpr qreal HOLDER_HEIGHT = 300;
     static constexpr qreal PADDING = 0;
     static inline const QString INTERNAL = QStringLiteral("internal");

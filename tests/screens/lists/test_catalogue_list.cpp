@@ -158,6 +158,40 @@ private slots:
         QCOMPARE(list->holder_mc()->height(), height - (last_open + list->params().padding - 72));
     }
 
+    // A game holder's own height is what its view measures with the texts filled in: an open
+    // holder takes it at once and the stack follows; a closed one keeps its title bar's height
+    // until it opens. Heights that are not positive are ignored; after leaving, none count.
+    void a_game_holder_takes_its_measured_height()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        auto list = make(w, "game", {3});
+        w.open(*list);
+        ListHolder* first = list->holders().at(0);
+        ListHolder* second = list->holders().at(1);
+        QCOMPARE(first->own_height(), 300.0);
+
+        first->set_own_height(420);
+        QCOMPARE(first->real_height(), 420.0);
+        QCOMPARE(ys(*list), (QList<qreal>{0, 420, 720}));
+        QCOMPARE(list->holder_mc()->height(), 1020.0);
+        for (qreal bad : {0.0, -5.0, qQNaN(), qInf()})
+            first->set_own_height(bad);
+        QCOMPARE(first->own_height(), 420.0);
+
+        second->title()->click();
+        second->set_own_height(360);
+        QCOMPARE(second->real_height(), 72.0);
+        QCOMPARE(ys(*list), (QList<qreal>{0, 420, 492}));
+        second->title()->click();
+        QCOMPARE(second->real_height(), 360.0);
+        QCOMPARE(ys(*list), (QList<qreal>{0, 420, 780}));
+
+        list->clean_up();
+        first->set_own_height(500);
+        QCOMPARE(first->real_height(), 420.0);
+    }
+
     void a_catalogue_without_holders_data()
     {
         QTest::addColumn<QString>("kind");

@@ -232,6 +232,77 @@ private slots:
         QCOMPARE(w.global.game_link, QString("drumkit"));
     }
 
+    // A game card grows with its description: the text keeps its size and ends above the
+    // button, the backdrop holds both, and the next card starts below it; a short one keeps
+    // the card's least height. A card out of sight is measured too.
+    void a_long_game_description_grows_its_card()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        const QString long_text = QString("Tap the frogs, then the lilies, then the fish, and hear the pond sing a "
+                                          "song that you made yourself, one note at a time. ")
+                                      .repeated(2);
+        QString xml = "<games><timestamp>0</timestamp>";
+        const QStringList texts{"Short.", long_text, "Short.", "Short.", long_text};
+        for (const QString& text : texts)
+            xml += "<game><game_type>internal</game_type><game_name>Pond</game_name><game_desc>" + ListWorld::esc(text) +
+                   "</game_desc><game_img></game_img><game_url>musicalPond</game_url>"
+                   "<android_url>musicalPond</android_url></game>";
+        w.ship("game_en", xml + "</games>");
+        Window view(w.global, w.monitors);
+        QVERIFY(view.open(SCREEN_SELECTION_GAME, lists_of(w), setup_of(w), true));
+        auto* screen = view.current<ScreenSelectionGame>();
+        const QList<ListHolder*>& holders = screen->holders();
+        QCOMPARE(holders.size(), texts.size());
+        QCOMPARE(holders.at(0)->real_height(), qreal(ScreenSelectionGame::HOLDER_HEIGHT));
+        QVERIFY(holders.at(1)->real_height() > ScreenSelectionGame::HOLDER_HEIGHT);
+        // The last card was never drawn, yet its height is known.
+        QVERIFY(holders.at(4)->real_height() > ScreenSelectionGame::HOLDER_HEIGHT);
+        for (int i = 1; i < holders.size(); ++i)
+            QCOMPARE(holders.at(i)->y(), holders.at(i - 1)->y() + holders.at(i - 1)->real_height());
+        QCOMPARE(screen->holder_mc()->height(), holders.last()->y() + holders.last()->real_height());
+
+        auto check_card = [&](int i) {
+            QQuickItem* card = nullptr;
+            for (QQuickItem* c : view.find_all("GameHolder"))
+                if (qFuzzyCompare(c->y() + 1, holders.at(i)->y() + 1))
+                    card = c;
+            QVERIFY2(card, qPrintable(QString("card %1 drawn").arg(i)));
+            QQuickItem* text = view.find("lbl_1", 0, card);
+            QQuickItem* button = view.find("download_btn", 0, card);
+            QQuickItem* backdrop = view.find("lbl_bg", 0, card);
+            QVERIFY(text && button && backdrop);
+            const int px = text->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
+            QCOMPARE(px, 26);
+            QVERIFY(!text->property("truncated").toBool());
+            const qreal text_bottom = text->y() + text->property("contentHeight").toReal();
+            QVERIFY2(text_bottom <= button->y(), qPrintable(QString("card %1: text to %2, button from %3")
+                                                                 .arg(i).arg(text_bottom).arg(button->y())));
+            QVERIFY(text_bottom <= text->y() + text->height());
+            QVERIFY(button->y() + button->height() <= backdrop->y() + backdrop->height());
+            QVERIFY(backdrop->y() + backdrop->height() <= holders.at(i)->real_height());
+            QCOMPARE(card->height(), holders.at(i)->real_height());
+        };
+        check_card(0);
+        check_card(1);
+        shoot(view.window, "view-game-long-description");
+
+        // Closed and opened again, the long card takes its grown height back.
+        const qreal grown = holders.at(1)->real_height();
+        view.tap(view.find("game_title", 1));
+        QCOMPARE(holders.at(1)->real_height(), ScreenSelectionGame::TITLE_HEIGHT);
+        QCOMPARE(holders.at(2)->y(), holders.at(1)->y() + ScreenSelectionGame::TITLE_HEIGHT);
+        view.tap(view.find("game_title", 1));
+        QCOMPARE(holders.at(1)->real_height(), grown);
+        QCOMPARE(holders.at(2)->y(), holders.at(1)->y() + grown);
+
+        IOSScrollArea* area = screen->scrollbar_mc();
+        QVERIFY(area->enabled());
+        area->set_position(IOSScrollArea::VERTICAL, area->end_limit(IOSScrollArea::VERTICAL));
+        QTest::qWait(20);
+        check_card(4);
+    }
+
     // The story list: the leaving question and its OK through the view; back and the logo.
     void story_list()
     {
