@@ -30,11 +30,11 @@
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("pibapp"));
-    QGuiApplication::setOrganizationName(QStringLiteral("pib"));
-
-    const ConfigParse parsed = parse_config(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    // Options first: --help and a wrong option need no display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const ConfigParse parsed = parse_config(args, QProcessEnvironment::systemEnvironment());
     if (parsed.help) {
         std::fputs(qPrintable(parsed.help_text), stdout);
         return 0;
@@ -45,6 +45,10 @@ int main(int argc, char* argv[])
     }
     const AppConfig& config = parsed.config;
 
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("pibapp"));
+    QGuiApplication::setOrganizationName(QStringLiteral("pib"));
+
     QFont font(QStringLiteral("Andika"));
     QGuiApplication::setFont(font);
 
@@ -53,6 +57,7 @@ int main(int argc, char* argv[])
     const QString bundle_dir =
         config.bundle_dir.isEmpty() ? default_bundle_dir(QCoreApplication::applicationDirPath()) : config.bundle_dir;
     const Files files{FileArea(bundle_dir, false), FileArea(storage_dir, true)};
+    files.storage.remove_stale_temporaries();
 
     QtSoundEffects sounds(files.bundle);
     sounds.preload(QStringLiteral("cameraSFX"));
@@ -60,6 +65,7 @@ int main(int argc, char* argv[])
 
     QtClock clock;
     Http http(config.timeout_ms);
+    http.set_deadline(clock, config.deadline_ms);
     HttpAnalytics analytics(http, clock, config.analytics_url);
     const UrlMonitorFactory monitors = [&] { return std::make_unique<HttpUrlMonitor>(http, clock); };
     GlobalObject global(monitors);

@@ -17,7 +17,8 @@ const Option OPTIONS[] = {
     {"brand-url", "url", "Brand web site address."},
     {"analytics-url", "url", "Analytics endpoint; empty for none."},
     {"tracking-id", "id", "Analytics tracking id."},
-    {"timeout-ms", "ms", "Transfer timeout of every request, in milliseconds."},
+    {"timeout-ms", "ms", "Idle timeout of every request (no byte for this long), in milliseconds."},
+    {"deadline-ms", "ms", "Longest time any request may take, in milliseconds."},
     {"catalogue-limit", "bytes", "Largest catalogue reply taken from the server."},
     {"storage-dir", "dir", "Private storage directory (stores, downloaded catalogues and pictures)."},
     {"bundle-dir", "dir", "Folder of the shipped content (xml/, img/, video/, ...)."},
@@ -26,7 +27,7 @@ const Option OPTIONS[] = {
     {"screenshot", "file", "Write a PNG of the window just before quitting."},
     {"tour", "dir", "Show every screen in both languages, write DIR/<screen>-<language>.png, then quit."},
     {"tour-settle", "ms", "How long each screen of the tour settles before its picture."},
-    {"camera", "auto|yes|no", "Whether the device has a camera; auto asks the system."},
+    {"camera", "auto|yes|no|test", "Whether the device has a camera; auto asks the system; test uses the test camera."},
 };
 
 QString env_name(const QString& option)
@@ -82,6 +83,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->tracking_id = value;
     else if (name == u"timeout-ms")
         return set_int(&c->timeout_ms, value, name, error, 1);
+    else if (name == u"deadline-ms")
+        return set_int(&c->deadline_ms, value, name, error, 1);
     else if (name == u"catalogue-limit")
         return set_int(&c->catalogue_limit, value, name, error, 1);
     else if (name == u"storage-dir")
@@ -99,8 +102,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
     else if (name == u"tour-settle")
         return set_int(&c->tour_settle_ms, value, name, error, 0);
     else if (name == u"camera") {
-        if (value != u"auto" && value != u"yes" && value != u"no") {
-            *error = QStringLiteral("--camera: auto, yes or no, not %1").arg(value);
+        if (value != u"auto" && value != u"yes" && value != u"no" && value != u"test") {
+            *error = QStringLiteral("--camera: auto, yes, no or test, not %1").arg(value);
             return false;
         }
         c->camera = value;
@@ -120,6 +123,7 @@ AppConfig default_config()
     c.analytics_url = QUrl(QStringLiteral(PIB_DEFAULT_ANALYTICS_URL));
     c.tracking_id = QStringLiteral(PIB_DEFAULT_TRACKING_ID);
     c.timeout_ms = PIB_DEFAULT_TIMEOUT_MS;
+    c.deadline_ms = PIB_DEFAULT_DEADLINE_MS;
     return c;
 }
 
@@ -163,8 +167,11 @@ ConfigParse parse_config(const QStringList& args, const QProcessEnvironment& env
     }
     result.help = parser.isSet(help_option);
 
-    const bool probe_given = env.contains(env_name(QStringLiteral("probe-url"))) || parser.isSet(QStringLiteral("probe-url"));
-    const QUrl built_in_content = result.config.content_url;
+    const auto given = [&](const char* name) {
+        const QString option = QString::fromLatin1(name);
+        return env.contains(env_name(option)) || parser.isSet(option);
+    };
+    const AppConfig built_in = result.config;
     for (const auto& o : OPTIONS) {
         const QString name = QString::fromLatin1(o.name);
         const QString var = env_name(name);
@@ -175,8 +182,19 @@ ConfigParse parse_config(const QStringList& args, const QProcessEnvironment& env
         if (parser.isSet(name) && !apply(&result.config, name, parser.value(name), &result.error))
             return result;
     }
-    // A content server moved elsewhere is probed there too, unless a probe address is given.
-    if (!probe_given && result.config.content_url != built_in_content)
-        result.config.probe_url = result.config.content_url;
+    // Addresses on the content server follow it when it moves, unless they are given.
+    AppConfig& c = result.config;
+    if (c.content_url != built_in.content_url) {
+        const QString from = built_in.content_url.toString();
+        const auto follow = [&](QUrl* url, const QUrl& default_url, const char* name) {
+            const QString text = default_url.toString();
+            if (!given(name) && !text.isEmpty() && text.startsWith(from))
+                *url = QUrl(c.content_url.toString() + text.mid(from.size()));
+        };
+        follow(&c.probe_url, built_in.probe_url, "probe-url");
+        follow(&c.community_url, built_in.community_url, "community-url");
+        follow(&c.brand_url, built_in.brand_url, "brand-url");
+        follow(&c.analytics_url, built_in.analytics_url, "analytics-url");
+    }
     return result;
 }

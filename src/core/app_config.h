@@ -14,7 +14,8 @@ struct AppConfig {
     QUrl brand_url;
     QUrl analytics_url;   // empty: analytics not supported
     QString tracking_id;
-    int timeout_ms = 20000;
+    int timeout_ms = 20000;  // idle: no byte for this long ends a request
+    int deadline_ms = 30000; // overall: no request lasts longer
     int catalogue_limit = 4 * 1024 * 1024; // bytes; a bigger catalogue reply is a failed fetch
     QString storage_dir;  // empty: Qt's app-data location
     QString bundle_dir;   // empty: found beside the binary or in the source tree
@@ -23,7 +24,7 @@ struct AppConfig {
     QString screenshot;
     QString tour;         // non-empty: write the screenshot tour into this folder, then quit
     int tour_settle_ms = 2500;
-    QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force
+    QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force; "test": test camera
 };
 
 struct ConfigParse {

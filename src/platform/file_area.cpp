@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -71,6 +73,23 @@ bool FileArea::write(const QString& relative, const QByteArray& bytes) const
 bool FileArea::remove(const QString& relative) const
 {
     return writable_ && exists(relative) && QFile::remove(path(relative));
+}
+
+int FileArea::remove_stale_temporaries() const
+{
+    if (!writable_)
+        return 0;
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.[^.]+\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    QDirIterator it(root_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (temporary.match(it.fileName()).hasMatch() && QFile::remove(file)) {
+            trace(QStringLiteral("removed an unfinished write: ") + QDir(root_).relativeFilePath(file));
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 QString default_bundle_dir(const QString& application_dir)

@@ -21,6 +21,9 @@ public:
     // Atomic replace (temporary file, then rename); false with a trace line on failure.
     bool write(const QString& relative, const QByteArray& bytes) const;
     bool remove(const QString& relative) const;
+    // Removes what an interrupted atomic write left behind ("<name>.<ext>.XXXXXX") anywhere in
+    // the area; returns how many. Call at start, before anything writes.
+    int remove_stale_temporaries() const;
 
     static bool is_safe_relative(const QString& relative);
 

@@ -1,14 +1,26 @@
 #include "platform/http.h"
 
+#include "platform/clock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QUrlQuery>
 
-Http::Http(int timeout_ms, qint64 max_body_bytes) : timeout_ms_(timeout_ms > 0 ? timeout_ms : 20000), max_body_(max_body_bytes)
+Http::Http(int timeout_ms, qint64 max_body_bytes)
+    : own_clock_(std::make_unique<QtClock>()), clock_(own_clock_.get()), timeout_ms_(timeout_ms > 0 ? timeout_ms : 20000),
+      max_body_(max_body_bytes)
 {
     nam_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+Http::~Http() = default;
+
+void Http::set_deadline(Clock& clock, int deadline_ms)
+{
+    clock_ = &clock;
+    deadline_ms_ = deadline_ms > 0 ? deadline_ms : DEFAULT_DEADLINE_MS;
 }
 
 QNetworkRequest Http::request(const QUrl& url, int timeout_ms) const
@@ -19,12 +31,18 @@ QNetworkRequest Http::request(const QUrl& url, int timeout_ms) const
     return req;
 }
 
-Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes)
+Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes, int deadline_ms)
 {
     auto state = std::make_shared<HandleState>();
     std::weak_ptr<HandleState> weak = state;
     const qint64 cap = max_bytes > 0 ? max_bytes : max_body_;
     auto too_large = std::make_shared<bool>(false);
+    auto past_deadline = std::make_shared<bool>(false);
+    auto deadline = std::make_shared<Handle>(
+        clock_->call_later(deadline_ms > 0 ? std::min(deadline_ms, deadline_ms_) : deadline_ms_, [reply, past_deadline] {
+            *past_deadline = true;
+            reply->abort();
+        }));
     if (cap > 0) {
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, too_large](qint64 received, qint64) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
@@ -34,7 +52,9 @@ Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes)
             }
         });
     }
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, too_large, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, too_large, past_deadline, deadline,
+                                                              done = std::move(done)] {
+        deadline->cancel();
         reply->deleteLater();
         auto s = weak.lock();
         if (!s || s->cancelled)
@@ -48,6 +68,8 @@ Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes)
                                       || reply->error() == QNetworkReply::TimeoutError);
         if (r.too_large) {
             r.error = QStringLiteral("reply too large");
+        } else if (*past_deadline) {
+            r.error = QStringLiteral("deadline passed");
         } else if (reply->error() != QNetworkReply::NoError) {
             r.error = r.timed_out ? QStringLiteral("timed out") : reply->errorString();
         } else {
@@ -57,7 +79,8 @@ Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes)
             r.error = QStringLiteral("HTTP %1").arg(r.status);
         done(r);
     });
-    state->on_cancel = [reply] {
+    state->on_cancel = [reply, deadline] {
+        deadline->cancel();
         reply->disconnect();
         reply->abort();
         reply->deleteLater();
@@ -65,14 +88,14 @@ Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes)
     return Handle(state);
 }
 
-Handle Http::get(const QUrl& url, HttpCallback done, int timeout_ms, qint64 max_bytes)
+Handle Http::get(const QUrl& url, HttpCallback done, int timeout_ms, qint64 max_bytes, int deadline_ms)
 {
-    return track(nam_.get(request(url, timeout_ms)), std::move(done), max_bytes);
+    return track(nam_.get(request(url, timeout_ms)), std::move(done), max_bytes, deadline_ms);
 }
 
-Handle Http::head(const QUrl& url, HttpCallback done, int timeout_ms)
+Handle Http::head(const QUrl& url, HttpCallback done, int timeout_ms, int deadline_ms)
 {
-    return track(nam_.head(request(url, timeout_ms)), std::move(done));
+    return track(nam_.head(request(url, timeout_ms)), std::move(done), 0, deadline_ms);
 }
 
 QByteArray Http::encode_form(const FormFields& fields)

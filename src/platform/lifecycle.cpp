@@ -1,8 +1,23 @@
 #include "platform/lifecycle.h"
 
 #include <QGuiApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QWindow>
+
+namespace {
+
+// A focused object that takes text input (a text field, or an editor of the platform).
+bool takes_text(QObject* focus)
+{
+    if (!focus)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+} // namespace
 
 QtLifecycle::QtLifecycle(QObject* parent) : AppLifecycle(parent)
 {
@@ -34,7 +49,9 @@ bool QtLifecycle::eventFilter(QObject* watched, QEvent* event)
     // A key press reaches the filter once per receiver in the chain; take it at its window.
     if (event->type() == QEvent::KeyPress && has_key_handler() && qobject_cast<QWindow*>(watched)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        return key_down(key->key(), key->nativeVirtualKey());
+        if (key->key() != Qt::Key_Back && takes_text(QGuiApplication::focusObject()))
+            return false;
+        return key_down(key->key(), key->nativeVirtualKey(), key->text());
     }
     return AppLifecycle::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QWindow;
@@ -9,14 +10,17 @@ class QWindow;
 class AppLifecycle : public QObject {
     Q_OBJECT
 public:
-    // Returns true when the key is consumed.
-    using KeyHandler = std::function<bool(int key, quint32 native_code)>;
+    // Returns true when the key is consumed. text: what the key types ("" for none).
+    using KeyHandler = std::function<bool(int key, quint32 native_code, const QString& text)>;
 
     using QObject::QObject;
     void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
     bool has_key_handler() const { return bool(key_handler_); }
     // Delivers a key-down to the handler; false when there is none or it declines.
-    bool key_down(int key, quint32 native_code) { return key_handler_ && key_handler_(key, native_code); }
+    bool key_down(int key, quint32 native_code, const QString& text = QString())
+    {
+        return key_handler_ && key_handler_(key, native_code, text);
+    }
 
     virtual void exit() = 0;
 
@@ -29,7 +33,8 @@ private:
 };
 
 // Qt's application: key presses, application state hidden or suspended, a minimised window,
-// aboutToQuit; exit() quits the event loop.
+// aboutToQuit; exit() quits the event loop. While a text field has the focus, its keys go to the
+// field; only the device's own back key still reaches the handler.
 class QtLifecycle : public AppLifecycle {
     Q_OBJECT
 public:

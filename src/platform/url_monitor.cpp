@@ -45,7 +45,7 @@ void HttpUrlMonitor::on_network_changed()
 
 void HttpUrlMonitor::probe()
 {
-    const int timeout = first_ ? FIRST_PROBE_TIMEOUT_MS : PROBE_TIMEOUT_MS;
+    const int timeout = !first_ ? PROBE_TIMEOUT_MS : persistent_ ? FIRST_PROBE_TIMEOUT_MS : ONE_SHOT_TIMEOUT_MS;
     first_ = false;
     request_ = http_.head(
         url_,
@@ -57,5 +57,5 @@ void HttpUrlMonitor::probe()
                 running_ = false;
             emit status(available);
         },
-        timeout);
+        timeout, timeout);
 }

@@ -26,11 +26,14 @@ signals:
 using UrlMonitorFactory = std::function<std::unique_ptr<UrlMonitor>()>;
 
 // Probes with an HTTP HEAD: any HTTP reply means reachable; refused, unresolvable or timed out
-// means not. Persistent mode probes again every interval and whenever the network changes.
+// means not. The first probe waits as long as its askers do: a persistent check's for the
+// start-up's connectivity wait, a one-shot check's a few seconds; a refused address reports at
+// once. Persistent mode probes again every interval and whenever the network changes.
 class HttpUrlMonitor : public UrlMonitor {
     Q_OBJECT
 public:
-    static constexpr int FIRST_PROBE_TIMEOUT_MS = 1000;
+    static constexpr int FIRST_PROBE_TIMEOUT_MS = 10000;
+    static constexpr int ONE_SHOT_TIMEOUT_MS = 5000;
     static constexpr int PROBE_TIMEOUT_MS = 4000;
     static constexpr int INTERVAL_MS = 3000;
 

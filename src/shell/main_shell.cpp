@@ -24,7 +24,8 @@ void Main::init(Startup startup)
 
     AppLifecycle& lifecycle = services_.lifecycle;
     if (global.platform() == GlobalObject::ANDROID) {
-        lifecycle.set_key_handler([this](int key, quint32 native) { return on_key_down(key, native); });
+        lifecycle.set_key_handler(
+            [this](int key, quint32 native, const QString& text) { return on_key_down(key, native, text); });
         lifecycle_connections_ << connect(&lifecycle, &AppLifecycle::deactivated, this, &Main::clean_up);
     }
     lifecycle_connections_ << connect(&lifecycle, &AppLifecycle::exiting, this, &Main::clean_up);
@@ -116,15 +117,17 @@ void Main::update_lang()
     }
 }
 
-bool Main::is_back_key(int key, quint32 native_code)
+bool Main::is_back_key(int key, quint32 native_code, const QString& text)
 {
-    return key == Qt::Key_Back || key == Qt::Key_Escape || native_code == NATIVE_BACK_KEY || key == int(NATIVE_BACK_KEY);
+    if (!text.isEmpty() && text.at(0).isPrint())
+        return false;
+    return key == Qt::Key_Back || key == Qt::Key_Escape || native_code == NATIVE_BACK_KEY;
 }
 
-bool Main::on_key_down(int key, quint32 native_code)
+bool Main::on_key_down(int key, quint32 native_code, const QString& text)
 {
     trace(QStringLiteral("ev.keyCode: %1").arg(key));
-    if (!is_back_key(key, native_code))
+    if (!is_back_key(key, native_code, text))
         return false;
     const QString slug = current_screen_ ? current_slug_ : QString();
     if (slug.isEmpty())

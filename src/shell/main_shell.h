@@ -61,9 +61,10 @@ public:
     void set_startup_teardown(std::function<void()> teardown) { startup_teardown_ = std::move(teardown); }
 
     // The back-key listener (on android only); returns true when the key was consumed.
-    bool on_key_down(int key, quint32 native_code);
+    bool on_key_down(int key, quint32 native_code, const QString& text = QString());
 
-    static bool is_back_key(int key, quint32 native_code);
+    // The device's back key (or Escape, its desktop stand-in); a key that types a character never is.
+    static bool is_back_key(int key, quint32 native_code, const QString& text = QString());
 
     Screen* current_screen() const { return current_screen_.get(); }
     QObject* current_screen_object() const { return current_screen_.get(); }

@@ -7,8 +7,13 @@
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "platform/clock.h"
+#include "platform/http.h"
 #include "platform/stage.h"
 #include "shell/main_shell.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 
 StartupSequence::StartupSequence(Services services, QObject* parent)
     : QObject(parent),
@@ -119,10 +124,16 @@ void StartupSequence::connection_known()
     load_versions();
 }
 
+int StartupSequence::update_time_left() const
+{
+    return int(std::max<qint64>(0, update_deadline_ - services_.clock.now_ms()));
+}
+
 void StartupSequence::load_versions()
 {
+    update_deadline_ = services_.clock.now_ms() + services_.http.deadline_ms();
     waiting_ << connect(&xml_updater_, &CheckXMLUpdate::xml_ready, this, &StartupSequence::versions_loaded);
-    xml_updater_.loadLatestXML(address(QStringLiteral("xml/versions.xml")));
+    xml_updater_.loadLatestXML(address(QStringLiteral("xml/versions.xml")), update_time_left());
 }
 
 void StartupSequence::versions_loaded()
@@ -130,24 +141,58 @@ void StartupSequence::versions_loaded()
     for (const auto& c : waiting_)
         disconnect(c);
     waiting_.clear();
+    if (xml_updater_.timed_out()) {
+        trace(QStringLiteral("start-up: the version list took too long, local catalogues"));
+        finish();
+        return;
+    }
     const QDomDocument versions = xml_updater_.latest_xml;
+    QStringList unknown = stored_unknown_catalogues();
     for (const QDomElement& row : Catalogue::rows(versions, QStringLiteral("version"))) {
         const QString name = Catalogue::attribute(row, QStringLiteral("xml"));
         if (!Catalogue::is_plain_name(name)) {
             trace(QStringLiteral("update_list: skipped a row with catalogue name \"%1\"").arg(name));
             continue;
         }
+        if (update_list_.contains(name))
+            continue;
         const QDomDocument local = xml_updater_.quickLoadXML(address(QStringLiteral("xml/%1.xml").arg(name)));
-        if (Catalogue::to_int(Catalogue::attribute(row, QStringLiteral("timestamp"))) > Catalogue::timestamp(local))
-            update_list_ << name;
+        if (Catalogue::to_int(Catalogue::attribute(row, QStringLiteral("timestamp"))) <= Catalogue::timestamp(local))
+            continue;
+        if (Catalogue::root_for(name).isEmpty() && !unknown.contains(name)) {
+            if (unknown.size() >= MAX_UNKNOWN_CATALOGUES) {
+                trace(QStringLiteral("update_list: skipped unknown catalogue %1, %2 kept already")
+                          .arg(name)
+                          .arg(MAX_UNKNOWN_CATALOGUES));
+                continue;
+            }
+            unknown << name;
+        }
+        update_list_ << name;
     }
     trace(QStringLiteral("update_list: ") + update_list_.join(u','));
     update_step();
 }
 
+QStringList StartupSequence::stored_unknown_catalogues() const
+{
+    QStringList names;
+    const QDir xml(services_.files.storage.path(QStringLiteral("xml")));
+    for (const QFileInfo& file : xml.entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
+        if (Catalogue::root_for(file.completeBaseName()).isEmpty())
+            names << file.completeBaseName();
+    }
+    return names;
+}
+
 void StartupSequence::update_step()
 {
     if (update_list_.isEmpty()) {
+        finish();
+        return;
+    }
+    if (update_time_left() == 0) {
+        trace(QStringLiteral("start-up: out of time, keeping the local copies of ") + update_list_.join(u','));
         finish();
         return;
     }
@@ -161,9 +206,16 @@ void StartupSequence::update_step()
             disconnect(c);
         waiting_.clear();
         trace(QStringLiteral("updated: %1 at %2 ms").arg(name).arg(elapsed()));
+        if (xml_updater_.timed_out()) {
+            trace(QStringLiteral("start-up: %1 took too long, keeping the local copies of %2")
+                      .arg(name, update_list_.join(u',')));
+            update_list_.clear();
+            finish();
+            return;
+        }
         update_tween_ = services_.clock.call_later(UPDATE_PAUSE_MS, [this] { update_step(); });
     });
-    xml_updater_.loadLatestXML(address(QStringLiteral("xml/%1.xml").arg(name)));
+    xml_updater_.loadLatestXML(address(QStringLiteral("xml/%1.xml").arg(name)), update_time_left());
 }
 
 void StartupSequence::close_update_box()

@@ -17,12 +17,16 @@ class UpdateMessageBox;
 
 // Runs once between the shell's entry and the home screen: the language box on the first
 // start, the local language texts, the wait for the connectivity monitor (at most 10 s), and,
-// online, every catalogue the version list marks newer, fetched one by one.
+// online, every catalogue the version list marks newer, fetched one by one. The whole update
+// phase has one request deadline: once a fetch gives up by time, or the time is spent, the
+// remaining catalogues keep their local copies.
 class StartupSequence : public QObject {
     Q_OBJECT
 public:
     static constexpr int CONNECTION_WAIT_MS = 10000;
     static constexpr int UPDATE_PAUSE_MS = 100;
+    // Catalogues the app does not know that it keeps at most (stored or to be fetched).
+    static constexpr int MAX_UNKNOWN_CATALOGUES = 8;
 
     struct Services {
         Main& shell;
@@ -55,9 +59,12 @@ private:
     void connection_known();
     void load_versions();
     void versions_loaded();
+    QStringList stored_unknown_catalogues() const;
     void update_step();
     void finish();
     void close_update_box();
+    // What is left of the update phase's time; 0 when it is spent.
+    int update_time_left() const;
     qint64 elapsed() const;
 
     Services services_;
@@ -69,5 +76,6 @@ private:
     Handle update_tween_;
     QList<QMetaObject::Connection> waiting_;
     qint64 init_timer_ = 0;
+    qint64 update_deadline_ = 0;
     bool finished_ = false;
 };

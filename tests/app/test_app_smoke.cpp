@@ -11,9 +11,11 @@
 class TestAppSmoke : public QObject {
     Q_OBJECT
 
-    int run_app(const QStringList& args, QString* err = nullptr)
+    int run_app(const QStringList& args, QString* err = nullptr,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         QProcess app;
+        app.setProcessEnvironment(env);
         app.start(PIBAPP_BIN, args);
         if (!app.waitForFinished(60000)) {
             app.kill();
@@ -74,7 +76,14 @@ private slots:
     void help_and_bad_options()
     {
         QCOMPARE(run_app({"--help"}), 0);
+        // Without any display.
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            bare.remove(var);
+        QCOMPARE(run_app({"--help"}, nullptr, bare), 0);
         QString err;
+        QCOMPARE(run_app({"--deadline-ms", "0"}, &err, bare), 1);
+        QVERIFY(err.contains("deadline-ms"));
         QCOMPARE(run_app({"--timeout-ms", "never"}, &err), 1);
         QVERIFY(err.contains("timeout-ms"));
     }

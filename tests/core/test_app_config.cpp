@@ -20,6 +20,19 @@ private slots:
                                                << QStringList{} << "probe" << "http://10.0.0.2:9000/";
         QTest::newRow("probe given stays") << QStringList{"--content-url", "http://a.test/", "--probe-url", "https://b.test/"}
                                            << QStringList{} << "probe" << "https://b.test/";
+        const QStringList moved{"--content-url", "https://pib.example:8443/c/"};
+        QTest::newRow("community follows content") << moved << QStringList{} << "community"
+                                                   << "https://pib.example:8443/c/community/";
+        QTest::newRow("brand follows content") << moved << QStringList{} << "brand" << "https://pib.example:8443/c/brand/";
+        QTest::newRow("analytics follows content") << moved << QStringList{} << "analytics"
+                                                   << "https://pib.example:8443/c/analytics/collect";
+        QTest::newRow("analytics follows env content") << QStringList{} << QStringList{"PIBAPP_CONTENT_URL=http://10.1.1.1/"}
+                                                       << "analytics" << "http://10.1.1.1/analytics/collect";
+        QTest::newRow("community given stays") << moved + QStringList{"--community-url", "https://c.test/"} << QStringList{}
+                                               << "community" << "https://c.test/";
+        QTest::newRow("analytics off stays off") << moved << QStringList{"PIBAPP_ANALYTICS_URL="} << "analytics" << "";
+        QTest::newRow("deadline") << QStringList{"--deadline-ms", "5000"} << QStringList{} << "deadline" << "5000";
+        QTest::newRow("default deadline") << QStringList{} << QStringList{} << "deadline" << "30000";
         QTest::newRow("env sets") << QStringList{} << QStringList{"PIBAPP_TRACKING_ID=T-9"} << "tracking" << "T-9";
         QTest::newRow("option beats env") << QStringList{"--tracking-id", "T-1"} << QStringList{"PIBAPP_TRACKING_ID=T-9"}
                                           << "tracking" << "T-1";
@@ -27,6 +40,7 @@ private slots:
         QTest::newRow("timeout") << QStringList{"--timeout-ms", "1500"} << QStringList{} << "timeout" << "1500";
         QTest::newRow("catalogue limit") << QStringList{"--catalogue-limit", "1000"} << QStringList{} << "limit" << "1000";
         QTest::newRow("quit after") << QStringList{"--quit-after", "0"} << QStringList{} << "quit" << "0";
+        QTest::newRow("test camera") << QStringList{"--camera", "test"} << QStringList{} << "camera" << "test";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
                                             << QStringList{} << "manufacturer" << "Android";
     }
@@ -46,8 +60,9 @@ private slots:
             {"content", c.content_url.toString()}, {"probe", c.probe_url.toString()},
             {"tracking", c.tracking_id},           {"analytics", c.analytics_url.toString()},
             {"timeout", QString::number(c.timeout_ms)}, {"quit", QString::number(c.quit_after_ms)},
-            {"limit", QString::number(c.catalogue_limit)},
-            {"manufacturer", c.manufacturer}};
+            {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
+            {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
+            {"manufacturer", c.manufacturer}, {"camera", c.camera}};
         QCOMPARE(fields.value(field), expected);
     }
 

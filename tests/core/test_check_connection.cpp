@@ -1,6 +1,7 @@
 #include "core/check_connection.h"
 #include "platform/http.h"
 #include "platform/manual_clock.h"
+#include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
 #include "support/test_server.h"
 
@@ -115,6 +116,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(found.count(), 2, 10000);
         QCOMPARE(lost.count(), 1);
         c.stop_checking();
+    }
+
+    // A probe answered after 1.5 s is a working network, for the start-up's check and a one-shot one.
+    void slow_answer_counts_as_online()
+    {
+        FaultPeer peer;
+        peer.on("/", FaultPeer::Reply{FaultPeer::response("200 OK", ""), 1500});
+        ManualClock clock;
+        Http http(5000);
+        for (const bool persistent : {true, false}) {
+            CheckConnection c([&] { return std::make_unique<HttpUrlMonitor>(http, clock); });
+            QSignalSpy found(&c, &CheckConnection::found_connection);
+            QSignalSpy lost(&c, &CheckConnection::lost_connection);
+            c.check_url(peer.url(), persistent);
+            QTRY_VERIFY_WITH_TIMEOUT(c.ready(), 10000);
+            QVERIFY2(c.available(), persistent ? "persistent" : "one-shot");
+            QCOMPARE(found.count(), 1);
+            QCOMPARE(lost.count(), 0);
+            c.stop_checking();
+        }
     }
 
     void real_monitor_one_shot_on_a_closed_port()

@@ -1,4 +1,6 @@
+#include "platform/clock.h"
 #include "platform/http.h"
+#include "support/fault_peer.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -92,6 +94,25 @@ private slots:
         QVERIFY(r.timed_out);
         QVERIFY(!r.replied());
         QVERIFY(!r.error.isEmpty());
+    }
+
+    // The idle timeout restarts on every byte; the deadline does not.
+    void dripped_reply_ends_at_the_deadline()
+    {
+        FaultPeer peer;
+        peer.on("/slow.xml", FaultPeer::Reply{reply("200 OK", QByteArray(100000, 'x')), 0, 5, 50});
+        QtClock clock;
+        Http http(1000);
+        http.set_deadline(clock, 600);
+        const HttpResult r = run([&](HttpCallback cb) { return http.get(peer.url("/slow.xml"), cb); });
+        QVERIFY(r.timed_out);
+        QCOMPARE(r.error, QString("deadline passed"));
+        QVERIFY(r.body.isEmpty());
+
+        // A shorter deadline per request; never a longer one.
+        const HttpResult short_one =
+            run([&](HttpCallback cb) { return http.get(peer.url("/slow.xml"), cb, 0, 0, 200); });
+        QVERIFY(short_one.timed_out);
     }
 
     void refused_connection_is_an_error_without_reply()

@@ -89,6 +89,23 @@ private slots:
         QCOMPARE(area.size("xml/none.xml"), -1);
     }
 
+    // What a kill during a write leaves is cleared at the next start; real files stay.
+    void stale_temporaries_removed()
+    {
+        QTemporaryDir dir;
+        FileArea area(dir.path(), true);
+        const QStringList kept{"xml/a.xml", "xml/en-vod.xml", "img/cache/pic.v2.jpg", "pibapp_settings.ini", "img/abcdef"};
+        const QStringList stale{"xml/a.xml.Ab12Cd", "img/cache/pic.jpg.zz9Qq0", "pibapp_settings.ini.q1w2e3"};
+        for (const QString& f : kept + stale)
+            QVERIFY(write_file(dir.path(), f, "x"));
+        QCOMPARE(area.remove_stale_temporaries(), stale.size());
+        for (const QString& f : kept)
+            QVERIFY2(area.exists(f), qPrintable(f));
+        for (const QString& f : stale)
+            QVERIFY2(!QFile::exists(dir.filePath(f)), qPrintable(f));
+        QCOMPARE(FileArea(dir.path(), false).remove_stale_temporaries(), 0);
+    }
+
     void failed_write_keeps_the_old_copy()
     {
         QTemporaryDir dir;

@@ -138,27 +138,43 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("key");
+        QTest::addColumn<quint32>("native");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected_slug");
         QTest::addColumn<QString>("expected_call");
         QTest::addColumn<int>("exits");
-        QTest::newRow("start-up: nothing") << "" << int(Qt::Key_Back) << "" << "" << 0;
-        QTest::newRow("home closes") << SCREEN_INTRO << int(Qt::Key_Back) << SCREEN_INTRO << "screen_intro.clean_up" << 1;
-        QTest::newRow("escape on home") << SCREEN_INTRO << int(Qt::Key_Escape) << SCREEN_INTRO << "screen_intro.clean_up" << 1;
-        QTest::newRow("code 94") << SCREEN_PHOTO << 94 << SCREEN_INTRO << "screen_photo.clean_up" << 0;
-        QTest::newRow("video list") << SCREEN_SELECTION_VIDEO << int(Qt::Key_Back) << SCREEN_INTRO
+        const QString none;
+        const quint32 no_code = 0;
+        QTest::newRow("start-up: nothing") << "" << int(Qt::Key_Back) << no_code << none << "" << "" << 0;
+        QTest::newRow("home closes") << SCREEN_INTRO << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
+                                     << "screen_intro.clean_up" << 1;
+        QTest::newRow("escape on home") << SCREEN_INTRO << int(Qt::Key_Escape) << no_code << QString("\x1b")
+                                        << SCREEN_INTRO << "screen_intro.clean_up" << 1;
+        QTest::newRow("device code 94") << SCREEN_PHOTO << int(Qt::Key_unknown) << quint32(94) << none << SCREEN_INTRO
+                                        << "screen_photo.clean_up" << 0;
+        QTest::newRow("typed ^ is not back") << SCREEN_INTRO << int(Qt::Key_AsciiCircum) << quint32(94) << QString("^")
+                                             << SCREEN_INTRO << "" << 0;
+        QTest::newRow("typed ^, no code") << SCREEN_PHOTO << int(Qt::Key_AsciiCircum) << no_code << QString("^")
+                                          << SCREEN_PHOTO << "" << 0;
+        QTest::newRow("video list") << SCREEN_SELECTION_VIDEO << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
                                     << "screen_selection_video.clean_up" << 0;
-        QTest::newRow("game list") << SCREEN_SELECTION_GAME << int(Qt::Key_Back) << SCREEN_INTRO
+        QTest::newRow("game list") << SCREEN_SELECTION_GAME << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
                                    << "screen_selection_game.clean_up" << 0;
-        QTest::newRow("story list") << SCREEN_SELECTION_STORY << int(Qt::Key_Back) << SCREEN_INTRO
+        QTest::newRow("story list") << SCREEN_SELECTION_STORY << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
                                     << "screen_selection_story.clean_up" << 0;
-        QTest::newRow("video") << SCREEN_VIDEO << int(Qt::Key_Back) << SCREEN_VIDEO << "screen_video.back_clicked" << 0;
-        QTest::newRow("game") << SCREEN_GAME << int(Qt::Key_Escape) << SCREEN_GAME << "screen_game.back_clicked" << 0;
-        QTest::newRow("other key") << SCREEN_PHOTO << int(Qt::Key_A) << SCREEN_PHOTO << "" << 0;
+        QTest::newRow("video") << SCREEN_VIDEO << int(Qt::Key_Back) << no_code << none << SCREEN_VIDEO
+                               << "screen_video.back_clicked" << 0;
+        QTest::newRow("game") << SCREEN_GAME << int(Qt::Key_Escape) << no_code << none << SCREEN_GAME
+                              << "screen_game.back_clicked" << 0;
+        QTest::newRow("other key") << SCREEN_PHOTO << int(Qt::Key_A) << no_code << QString("a") << SCREEN_PHOTO << ""
+                                   << 0;
     }
     void back_key()
     {
         QFETCH(QString, screen);
         QFETCH(int, key);
+        QFETCH(quint32, native);
+        QFETCH(QString, text);
         QFETCH(QString, expected_slug);
         QFETCH(QString, expected_call);
         QFETCH(int, exits);
@@ -167,8 +183,8 @@ private slots:
             f.shell.change_screen(screen);
         f.journal.clear();
         TraceCapture traces;
-        const bool consumed = f.lifecycle.key_down(key, 0);
-        QCOMPARE(consumed, Main::is_back_key(key, 0));
+        const bool consumed = f.lifecycle.key_down(key, native, text);
+        QCOMPARE(consumed, !expected_call.isEmpty() || screen.isEmpty());
         QVERIFY(traces.contains(QString("ev.keyCode: %1").arg(key)));
         QCOMPARE(f.shell.current_slug(), expected_slug);
         QCOMPARE(f.journal.value(0), expected_call);

@@ -7,6 +7,7 @@
 #include "support/scripted_monitor.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -108,6 +109,36 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QCOMPARE(shell.current_slug(), SCREEN_INTRO);
         QVERIFY(!shell.cleaned_up());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(shell.cleaned_up());
+    }
+
+    // Typed characters are never the back key, and a focused text field keeps its keys.
+    void typed_keys_stay_keys()
+    {
+        ShellWindow<QtLifecycle> w;
+        QVERIFY(w.open());
+        auto [global, lifecycle, shell, window] = w.parts();
+        shell.init([](Main& m) { m.change_screen(SCREEN_INTRO); });
+        QTest::keyClick(window, '^');
+        QVERIFY(!shell.cleaned_up());
+
+        QQmlComponent field(&w.engine);
+        field.setData("import QtQuick\nTextInput { width: 200; height: 40 }", QUrl());
+        auto* input = qobject_cast<QQuickItem*>(field.create());
+        QVERIFY(input);
+        input->setParentItem(window->contentItem());
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (const char c : {'a', '^', 'b'})
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(input->property("text").toString(), QString("a^b"));
+        QCOMPARE(shell.current_slug(), SCREEN_INTRO);
+        QVERIFY(!shell.cleaned_up());
+
+        input->setFocus(false);
+        delete input;
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(shell.cleaned_up());
     }

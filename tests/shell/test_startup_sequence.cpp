@@ -7,6 +7,7 @@
 #include "platform/stage.h"
 #include "shell/startup_sequence.h"
 #include "support/journal_screen.h"
+#include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
 #include "support/test_server.h"
 
@@ -54,12 +55,16 @@ struct Fixture {
         s.set("language", code);
         QVERIFY(s.flush());
     }
-    // Starts the shell's entry with the start-up sequence.
-    void start()
+    // Starts the shell's entry with the start-up sequence, against the real server unless
+    // another content address is given.
+    void start(QUrl kelpo = QUrl())
     {
-        QVERIFY(server.start());
+        if (kelpo.isEmpty()) {
+            QVERIFY(server.start());
+            kelpo = server.url();
+        }
         startup = std::make_unique<StartupSequence>(
-            StartupSequence::Services{shell, global, clock, stage, files, http, server.url()});
+            StartupSequence::Services{shell, global, clock, stage, files, http, kelpo});
         shell.set_startup_teardown([this] { startup->teardown(); });
         shell.init([this](Main&) { startup->start(); });
     }
@@ -207,6 +212,79 @@ private slots:
         f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
         QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
         QCOMPARE(f.catalogue_gets().size(), 2);
+    }
+
+    // A version list cannot make the app keep any number of catalogues it does not know.
+    void unknown_catalogues_capped()
+    {
+        Fixture f;
+        f.store_language("en");
+        f.put(f.storage_dir, "xml/old_1.xml", "<extra><timestamp>1</timestamp></extra>");
+        f.put(f.storage_dir, "xml/old_2.xml", "<extra><timestamp>1</timestamp></extra>");
+        QString rows = "<version xml=\"old_1\" timestamp=\"2\"/><version xml=\"en-vod\" timestamp=\"43\"/>";
+        for (int i = 1; i <= 12; ++i)
+            rows += QString("<version xml=\"extra_%1\" timestamp=\"1\"/><version xml=\"extra_%1\" timestamp=\"1\"/>").arg(i);
+        f.put(f.server_dir, "xml/versions.xml", ("<versions><timestamp>1</timestamp>" + rows + "</versions>").toUtf8());
+        TraceCapture traces;
+        f.start();
+        f.monitor()->report(true);
+        const int cap = StartupSequence::MAX_UNKNOWN_CATALOGUES;
+        QStringList expected{"old_1", "en-vod"};
+        for (int i = 1; i <= cap - 2; ++i)
+            expected << QString("extra_%1").arg(i);
+        QTRY_VERIFY_WITH_TIMEOUT(traces.contains("update_list: " + expected.join(',')), 10000);
+        QCOMPARE(traces.lines.filter("update_list: skipped unknown catalogue").size(), 2 * (12 - (cap - 2)));
+    }
+
+    // One request deadline covers the whole update phase: a stalled fetch ends it with the
+    // local copies, and the time already spent by earlier fetches counts.
+    void stalled_server_costs_one_deadline_at_most_data()
+    {
+        QTest::addColumn<QString>("stalled");
+        QTest::addColumn<QStringList>("fetched");
+        QTest::newRow("version list") << "/xml/versions.xml" << QStringList{"GET /xml/versions.xml"};
+        QTest::newRow("a catalogue") << "/xml/game_en.xml"
+                                     << QStringList{"GET /xml/versions.xml", "GET /xml/story_en.xml",
+                                                    "GET /xml/game_en.xml"};
+    }
+    void stalled_server_costs_one_deadline_at_most()
+    {
+        QFETCH(QString, stalled);
+        QFETCH(QStringList, fetched);
+        Fixture f;
+        f.store_language("en");
+        f.http.set_deadline(f.clock, Http::DEFAULT_DEADLINE_MS);
+        FaultPeer peer;
+        const auto ok = [](const QByteArray& body) { return FaultPeer::Reply{FaultPeer::response("200 OK", body)}; };
+        peer.on("/xml/versions.xml",
+                ok("<versions><timestamp>1</timestamp><version xml=\"en-vod\" timestamp=\"43\"/>"
+                   "<version xml=\"game_en\" timestamp=\"1\"/><version xml=\"story_en\" timestamp=\"1\"/></versions>"));
+        peer.on("/xml/story_en.xml", ok("<storys><timestamp>1</timestamp></storys>"));
+        peer.on("/xml/game_en.xml", ok("<games><timestamp>1</timestamp></games>"));
+        peer.on("/xml/en-vod.xml", ok("<videos><timestamp>43</timestamp></videos>"));
+        FaultPeer::Reply stall = ok("<versions><timestamp>1</timestamp></versions>");
+        stall.stall_after = 60;
+        peer.on(stalled, stall);
+        f.start(peer.url());
+        f.monitor()->report(true);
+        if (stalled != "/xml/versions.xml") {
+            QTRY_VERIFY_WITH_TIMEOUT(f.files.storage.exists("xml/story_en.xml"), 10000);
+            f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requests.contains("GET " + stalled), 10000);
+        const qint64 left = Http::DEFAULT_DEADLINE_MS - f.clock.now_ms();
+        f.clock.advance(left - 1);
+        QTest::qWait(50);
+        QVERIFY(f.shell.current_slug().isEmpty());
+        QVERIFY(f.update_box());
+        f.clock.advance(1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell.current_slug(), SCREEN_INTRO, 5000);
+        f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
+        QCOMPARE(f.journal.count("screen_intro.init"), 1);
+        QCOMPARE(peer.requests, fetched);
+        QVERIFY(!f.update_box());
+        QVERIFY(!f.stage.keep_awake());
+        QVERIFY(!f.files.storage.exists("xml/en-vod.xml"));
     }
 
     void exit_during_the_wait_releases_everything()

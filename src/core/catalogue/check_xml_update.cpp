@@ -41,8 +41,9 @@ void CheckXMLUpdate::cleanUp()
     local_copy_.clear();
 }
 
-void CheckXMLUpdate::loadLatestXML(const QString& address)
+void CheckXMLUpdate::loadLatestXML(const QString& address, int deadline_ms)
 {
+    timed_out_ = false;
     trace(QStringLiteral("[loadLatestXML]: ") + address);
     address_ = address;
     relative_ = relative_path(address);
@@ -54,12 +55,13 @@ void CheckXMLUpdate::loadLatestXML(const QString& address)
         return;
     }
     fetch_ = services_.http.get(
-        QUrl(address), [this](const HttpResult& r) { on_fetched(r); }, 0, services_.max_bytes);
+        QUrl(address), [this](const HttpResult& r) { on_fetched(r); }, 0, services_.max_bytes, deadline_ms);
 }
 
 void CheckXMLUpdate::on_fetched(const HttpResult& result)
 {
     if (!result.ok()) {
+        timed_out_ = result.timed_out;
         trace(QStringLiteral("catalogue fetch failed %1: %2").arg(address_, result.error));
         finish(local_copy_);
         return;

@@ -31,8 +31,10 @@ public:
 
     // The best local copy; an empty document when there is none or it does not parse.
     QDomDocument quickLoadXML(const QString& address);
-    // Reports xml_ready exactly once; offline, before it returns.
-    void loadLatestXML(const QString& address);
+    // Reports xml_ready exactly once; offline, before it returns. deadline_ms 0: the request's own.
+    void loadLatestXML(const QString& address, int deadline_ms = 0);
+    // The last latest-copy load gave up on the server by time (idle timeout or deadline).
+    bool timed_out() const { return timed_out_; }
     void cleanUp();
 
     QDomDocument latest_xml;
@@ -54,4 +56,5 @@ private:
     QDomDocument local_copy_;
     QDomDocument server_copy_;
     Handle fetch_;
+    bool timed_out_ = false;
 };

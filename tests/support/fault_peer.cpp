@@ -1,0 +1,69 @@
+#include "support/fault_peer.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+FaultPeer::FaultPeer()
+{
+    server_.listen(QHostAddress::LocalHost);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = server_.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
+                *buffer += s->readAll();
+                if (!buffer->contains("\r\n\r\n"))
+                    return;
+                const QList<QByteArray> parts = buffer->left(buffer->indexOf("\r\n")).split(' ');
+                const QString line = QString::fromLatin1(parts.value(0) + ' ' + parts.value(1));
+                buffer->clear();
+                disconnect(s, &QTcpSocket::readyRead, this, nullptr);
+                requests << line;
+                emit requested(line);
+                const QString path = QString::fromLatin1(parts.value(1));
+                serve(s, replies_.value(path, Reply{response("404 Not Found", "missing", "text/plain")}));
+            });
+        }
+    });
+}
+
+QUrl FaultPeer::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+}
+
+QByteArray FaultPeer::response(const QByteArray& status, const QByteArray& body, const QByteArray& content_type)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + content_type + "\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void FaultPeer::serve(QTcpSocket* socket, const Reply& reply)
+{
+    QPointer<QTcpSocket> s = socket;
+    QTimer::singleShot(reply.delay_ms, this, [s, reply] {
+        if (!s)
+            return;
+        if (reply.drip_bytes > 0) {
+            auto* timer = new QTimer(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, s, [s, timer, sent, reply] {
+                s->write(reply.bytes.mid(*sent, reply.drip_bytes));
+                *sent += reply.drip_bytes;
+                if (*sent >= reply.bytes.size()) {
+                    timer->stop();
+                    s->disconnectFromHost();
+                }
+            });
+            timer->start(reply.drip_every_ms);
+            return;
+        }
+        if (reply.stall_after >= 0) {
+            s->write(reply.bytes.left(reply.stall_after));
+            return;
+        }
+        s->write(reply.bytes);
+        s->disconnectFromHost();
+    });
+}
