@@ -26,6 +26,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSysInfo>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -96,6 +97,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     stage.attach_window(window);
+    // The system's camera list is slow to read: ask once the first frame is out.
+    if (config.camera == u"auto") {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &system_camera,
+            [&system_camera] { QTimer::singleShot(0, &system_camera, [&system_camera] { system_camera.ask(); }); },
+            Qt::SingleShotConnection);
+    }
     lifecycle.watch_window(window);
 
     Handle quit_timer;

@@ -3,7 +3,11 @@
 #include <QCameraDevice>
 #include <QMediaDevices>
 
-bool QtCameraInfo::has_camera() const
+void QtCameraInfo::ask()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    if (known_)
+        return;
+    has_ = !QMediaDevices::videoInputs().isEmpty();
+    known_ = true;
+    emit changed();
 }

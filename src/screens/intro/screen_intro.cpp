@@ -65,13 +65,12 @@ void ScreenIntro::refresh_welcome_back()
 void ScreenIntro::init()
 {
     promo_mc_.init();
-    if (services_.camera.has_camera()) {
-        actions_ << connect(&photo_btn_, &PhotoButton::released, this, [this] { go(SCREEN_PHOTO); });
-    } else {
-        photo_btn_.disable();
-        photo_opacity_ = NO_CAMERA_OPACITY;
-        emit photo_opacity_changed();
-    }
+    actions_ << connect(&photo_btn_, &PhotoButton::released, this, [this] {
+        if (services_.camera.has_camera())
+            go(SCREEN_PHOTO);
+    });
+    show_camera();
+    actions_ << connect(&services_.camera, &CameraInfo::changed, this, &ScreenIntro::show_camera);
     actions_ << connect(&video_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_VIDEO); });
     actions_ << connect(&game_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_GAME); });
     actions_ << connect(&story_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_STORY); });
@@ -85,6 +84,21 @@ void ScreenIntro::go(const QString& screen)
 {
     SoundControl::random_noise();
     request_screen(screen);
+}
+
+// The photo button works only where there is a camera; the answer may come after init.
+void ScreenIntro::show_camera()
+{
+    const bool has = services_.camera.has_camera();
+    if (has)
+        photo_btn_.enable();
+    else
+        photo_btn_.disable();
+    const qreal opacity = has ? 1.0 : NO_CAMERA_OPACITY;
+    if (opacity != photo_opacity_) {
+        photo_opacity_ = opacity;
+        emit photo_opacity_changed();
+    }
 }
 
 void ScreenIntro::clean_up()

@@ -106,6 +106,7 @@ signals:
 
 private:
     void refresh_welcome_back();
+    void show_camera();
     void go(const QString& screen);
 
     Services services_;

@@ -19,12 +19,17 @@ class TestScreenIntro : public QObject {
 
     struct Home {
         IntroWorld world;
-        FixedCameraInfo camera;
+        LateCameraInfo camera;
         std::unique_ptr<ScreenIntro> screen;
         std::unique_ptr<QSignalSpy> screens;
         std::unique_ptr<QSignalSpy> toggles;
 
-        explicit Home(bool has_camera = true) : camera(has_camera) {}
+        // answer_late: the system's answer comes after the screen starts.
+        explicit Home(bool has_camera = true, bool answer_late = false)
+        {
+            if (!answer_late)
+                camera.answer(has_camera);
+        }
 
         // Ships one promo, stores the user id if given, builds, texts and starts the screen.
         bool open(const QString& user_id = QString(), bool store_id = false)
@@ -113,6 +118,24 @@ private slots:
         QCOMPARE(h.toggles->count(), 1);
     }
 
+    // The camera question is answered after the home screen is up: the button follows.
+    void photo_button_follows_a_late_camera_answer()
+    {
+        Home h(true, true);
+        QVERIFY(h.open());
+        ScreenIntro& s = *h.screen;
+        QVERIFY(!s.photo_btn()->enabled());
+        QCOMPARE(s.photo_opacity(), ScreenIntro::NO_CAMERA_OPACITY);
+        h.camera.answer(true);
+        QVERIFY(s.photo_btn()->enabled());
+        QCOMPARE(s.photo_opacity(), 1.0);
+        press_all(s);
+        QCOMPARE(h.asked().value(0), SCREEN_PHOTO);
+        s.clean_up();
+        h.camera.answer(true);
+        QVERIFY(!s.photo_btn()->enabled()); // no longer listening
+    }
+
     void after_clean_up_no_button_acts()
     {
         Home h;
@@ -178,7 +201,7 @@ private slots:
         QCOMPARE(s.welcome_back_text(), QString("Croeso nôl "));
         QVERIFY(h.carousel_shown());
         QCOMPARE(s.promo_mc()->shown_slide()->promo_txt(), QString("P cy"));
-        QCOMPARE(h.world.gets("img/p.png"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.world.gets("img/p.png"), 1, 5000); // the log line may trail the reply
     }
 
     void promo_screen_changes_bubble_through_the_screen()
