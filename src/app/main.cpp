@@ -16,10 +16,12 @@
 #include "platform/camera_info.h"
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
+#include "shell/measure.h"
 #include "shell/tour.h"
 #include "shell/main_shell.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -31,6 +33,8 @@
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer started;
+    started.start();
     // Options first: --help and a wrong option need no display.
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -113,6 +117,15 @@ int main(int argc, char* argv[])
                 trace(QStringLiteral("screenshot not written: ") + config.screenshot);
             shell.clean_up();
         });
+    }
+
+    FirstHomeFrame first_home_frame(*window, shell, started);
+    std::unique_ptr<ScreenCycle> cycle;
+    if (config.switch_rounds > 0) {
+        Tour::prepare_storage(storage_dir);
+        cycle = std::make_unique<ScreenCycle>(
+            ScreenCycle::Services{shell, global, clock, config.switch_rounds, config.tour_settle_ms});
+        cycle->start();
     }
 
     bool tour_ok = true;

@@ -52,9 +52,8 @@ void Tour::begin()
     settle_ = services_.clock.call_later(services_.settle_ms, [this] { next(); });
 }
 
-void Tour::set_hand_over(const QString& screen)
+void Tour::hand_over(GlobalObject& g, const QString& screen)
 {
-    GlobalObject& g = services_.global;
     if (screen == SCREEN_VIDEO)
         g.video_link = QStringLiteral("/video/song_rainbow.mp4");
     if (screen == SCREEN_GAME)
@@ -79,7 +78,7 @@ void Tour::next()
         services_.global.save_language(stop.language);
         services_.shell.update_lang();
     }
-    set_hand_over(stop.screen);
+    hand_over(services_.global, stop.screen);
     services_.shell.change_screen(stop.screen);
     settle_ = services_.clock.call_later(services_.settle_ms, [this] { shoot(); });
 }

@@ -31,6 +31,9 @@ public:
     // A language choice, so the first start's language box does not stop the tour.
     static void prepare_storage(const QString& storage_dir);
 
+    // What a screen expects the one before it to have set (the song, the game).
+    static void hand_over(GlobalObject& global, const QString& screen);
+
     // Waits for the home screen, then walks. finished(ok) comes before the app closes.
     void start();
     const QStringList& written() const { return written_; }
@@ -46,7 +49,6 @@ private:
     void begin();
     void next();
     void shoot();
-    void set_hand_over(const QString& screen);
 
     Services services_;
     QList<Stop> stops_;
