@@ -77,6 +77,16 @@ qint64 median(QList<Sample> samples, F field)
     return v.isEmpty() ? -1 : v[v.size() / 2];
 }
 
+template <class F>
+qint64 fastest(const QList<Sample>& samples, F field)
+{
+    qint64 best = -1;
+    for (const Sample& s : samples)
+        if (field(s) >= 0 && (best < 0 || field(s) < best))
+            best = field(s);
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -104,12 +114,14 @@ int main(int argc, char* argv[])
     const auto wall = [](const Sample& s) { return s.wall_ms; };
     const auto own = [](const Sample& s) { return s.own_ms; };
     const auto peak = [](const Sample& s) { return s.peak_kib; };
-    std::printf("platform %s, %d runs each, medians\n", qgetenv("QT_QPA_PLATFORM").constData(), runs);
-    std::printf("%-12s %18s %22s %16s\n", "", "to first frame ms", "(from main() ms)", "peak KiB");
-    std::printf("%-12s %18lld %22lld %16lld\n", "bare window", median(bare, wall), median(bare, own), median(bare, peak));
-    std::printf("%-12s %18lld %22lld %16lld\n", "pibapp", median(pib, wall), median(pib, own), median(pib, peak));
+    std::printf("platform %s, %d runs each, median (fastest)\n", qgetenv("QT_QPA_PLATFORM").constData(), runs);
+    std::printf("%-12s %20s %20s %12s\n", "", "to first frame ms", "from main() ms", "peak KiB");
+    for (const auto& [name, samples] : {std::pair{"bare window", bare}, std::pair{"pibapp", pib}})
+        std::printf("%-12s %12lld (%5lld) %12lld (%5lld) %12lld\n", name, median(samples, wall), fastest(samples, wall),
+                    median(samples, own), fastest(samples, own), median(samples, peak));
     if (median(bare, wall) > 0)
-        std::printf("ratio        %18.2f (goal <= 1.50)\n", double(median(pib, wall)) / double(median(bare, wall)));
+        std::printf("ratio        %12.2f (%5.2f)   goal <= 1.50\n", double(median(pib, wall)) / double(median(bare, wall)),
+                    double(fastest(pib, wall)) / double(fastest(bare, wall)));
 
     // Memory over repeated visits.
     const QString storage = dir.filePath(QStringLiteral("cycle"));

@@ -94,7 +94,7 @@ void StartupSequence::read_texts()
     const QDomDocument& texts = services_.shell.current_xml();
     box->show_message(Catalogue::text(texts, QStringLiteral("update_title")),
                       Catalogue::text(texts, QStringLiteral("update_msg")));
-    services_.shell.set_update_msg(box);
+    box_delay_ = services_.clock.call_later(UPDATE_BOX_DELAY_MS, [this] { services_.shell.set_update_msg(update_msg_); });
     wait_for_connection();
 }
 
@@ -220,6 +220,7 @@ void StartupSequence::update_step()
 
 void StartupSequence::close_update_box()
 {
+    box_delay_.cancel();
     if (!update_msg_)
         return;
     update_msg_->hide_message();
@@ -243,6 +244,7 @@ void StartupSequence::teardown()
     waiting_.clear();
     connection_timer_.cancel();
     update_tween_.cancel();
+    box_delay_.cancel();
     if (lang_msg_) {
         lang_msg_->disconnect(this);
         lang_msg_->cleanup();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/update_message_box.h"
 #include "core/catalogue/check_xml_update.h"
 #include "platform/handle.h"
 
@@ -25,6 +26,9 @@ class StartupSequence : public QObject {
 public:
     static constexpr int CONNECTION_WAIT_MS = 10000;
     static constexpr int UPDATE_PAUSE_MS = 100;
+    // The update box is drawn only once it has been up this long, so a start that settles at
+    // once (offline, or nothing to fetch) neither builds nor flashes it.
+    static constexpr int UPDATE_BOX_DELAY_MS = 250;
     // Catalogues the app does not know that it keeps at most (stored or to be fetched).
     static constexpr int MAX_UNKNOWN_CATALOGUES = 8;
 
@@ -49,6 +53,8 @@ public:
     static QString progress_key(const QString& catalogue);
 
     const QStringList& update_list() const { return update_list_; }
+    // The update box while it is up (attached to the shell only after UPDATE_BOX_DELAY_MS).
+    UpdateMessageBox* update_box() const { return update_msg_; }
     bool finished() const { return finished_; }
 
 private:
@@ -74,6 +80,7 @@ private:
     QStringList update_list_;
     Handle connection_timer_;
     Handle update_tween_;
+    Handle box_delay_;
     QList<QMetaObject::Connection> waiting_;
     qint64 init_timer_ = 0;
     qint64 update_deadline_ = 0;

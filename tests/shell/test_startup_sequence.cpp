@@ -69,7 +69,7 @@ struct Fixture {
         shell.init([this](Main&) { startup->start(); });
     }
     ScriptedMonitor* monitor() { return monitors.last(); }
-    UpdateMessageBox* update_box() { return qobject_cast<UpdateMessageBox*>(shell.update_msg()); }
+    UpdateMessageBox* update_box() { return startup ? startup->update_box() : nullptr; }
     QStringList catalogue_gets() { return server.log().filter(QRegularExpression("^GET /xml/")); }
 
     QTemporaryDir bundle_dir, storage_dir, server_dir;
@@ -109,12 +109,18 @@ private slots:
         QCOMPARE(f.update_box()->msg_title(), QString("Updating"));
         QVERIFY(f.stage.keep_awake());
         QVERIFY(f.journal.isEmpty());
+        // Drawn once it has been up a moment.
+        f.clock.advance(StartupSequence::UPDATE_BOX_DELAY_MS - 1);
+        QVERIFY(!f.shell.update_msg());
+        f.clock.advance(1);
+        QCOMPARE(f.shell.update_msg(), f.update_box());
 
-        f.clock.advance(StartupSequence::CONNECTION_WAIT_MS - 1);
+        f.clock.advance(StartupSequence::CONNECTION_WAIT_MS - StartupSequence::UPDATE_BOX_DELAY_MS - 1);
         QVERIFY(f.journal.isEmpty());
         f.clock.advance(1);
         QCOMPARE(f.journal, (QStringList{"screen_intro.setup_text:en:Hello", "screen_intro.init"}));
         QVERIFY(!f.update_box());
+        QVERIFY(!f.shell.update_msg());
         QVERIFY(!f.stage.keep_awake());
         QVERIFY(f.catalogue_gets().isEmpty());
     }
@@ -140,6 +146,7 @@ private slots:
         f.monitor()->report(false);
         QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
         f.clock.advance(StartupSequence::CONNECTION_WAIT_MS);
+        QVERIFY(!f.shell.update_msg()); // settled at once: never drawn
         QCOMPARE(f.journal.count("screen_intro.init"), 1);
     }
 

@@ -63,6 +63,8 @@ Item {
                     source: holder.slide.picture_url
                     fillMode: Image.Pad
                     cache: false
+                    // Decoded off the UI thread: the first frame does not wait for it.
+                    asynchronous: true
                 }
             }
 
