@@ -18,13 +18,19 @@ void HttpUrlMonitor::start(const QUrl& url, bool persistent)
     persistent_ = persistent;
     running_ = true;
     first_ = true;
-    if (persistent_) {
-        if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
-            network_changed_ = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                                       &HttpUrlMonitor::on_network_changed);
-        }
-    }
     probe();
+}
+
+// The system's network reports come from a plugin that is slow to load: from the second probe
+// on, off the start-up's path.
+void HttpUrlMonitor::watch_network()
+{
+    if (network_changed_ || !running_ || !persistent_)
+        return;
+    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
+        network_changed_ = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                                   &HttpUrlMonitor::on_network_changed);
+    }
 }
 
 void HttpUrlMonitor::stop()
@@ -45,6 +51,8 @@ void HttpUrlMonitor::on_network_changed()
 
 void HttpUrlMonitor::probe()
 {
+    if (!first_)
+        watch_network();
     const int timeout = !first_ ? PROBE_TIMEOUT_MS : persistent_ ? FIRST_PROBE_TIMEOUT_MS : ONE_SHOT_TIMEOUT_MS;
     first_ = false;
     request_ = http_.head(

@@ -45,6 +45,7 @@ public:
 private:
     void probe();
     void on_network_changed();
+    void watch_network();
 
     Http& http_;
     Clock& clock_;
