@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the asset generation and the server need.
+# Installs every Debian package the build, the tests, the songs and the server need (and, with
+# --sounds, what remaking the sounds needs).
 # Idempotent: packages already present are left alone. apt-get as root, sudo otherwise.
 set -euo pipefail
 
@@ -16,11 +17,20 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # server
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
+  libsqlite3-dev libsodium-dev libcurl4-openssl-dev
+  # server tests: a real SMTP listener
+  python3 python3-aiosmtpd
+  # server load benchmark (bench/server/bench_server.sh)
+  wrk
   # look
   fonts-sil-andika
   # screenshots and media generation
   xvfb xauth ffmpeg
 )
+# Only to remake the committed sounds (tools/make-game-sounds.sh): tools/install-deps.sh --sounds
+if [ "${1:-}" = "--sounds" ]; then
+  PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng)
+fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 

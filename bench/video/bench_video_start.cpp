@@ -6,11 +6,13 @@
 
 #include "platform/video/stage_video_control.h"
 #include "support/test_server.h"
+#include "bench_options.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTimer>
 #include <QVideoFrame>
 #include <algorithm>
@@ -45,8 +47,8 @@ Timing measure(const QString& address)
     control.setup_video(address);
     loop.exec();
     control.cleanup();
-    // Let the released stream go before the next run.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Let the released stream go down on the media thread before the next run.
+    QTest::qWaitFor([&] { return control.live_streams() == 0; }, 5000);
     return timing;
 }
 
@@ -66,15 +68,9 @@ struct Case {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    use_video_bench_defaults();
     QGuiApplication app(argc, argv);
-    int runs = 9;
-    const QStringList args = app.arguments();
-    if (const int i = args.indexOf("--runs"); i > 0 && i + 1 < args.size())
-        runs = std::max(1, args[i + 1].toInt());
+    const int runs = int_option(app.arguments(), "--runs", 9, 1);
 
     for (const char* song : {PIB_DATA_DIR "/video/song_rainbow.mp4", PIB_CONTENT_DIR "/video/sea/index.m3u8",
                              PIB_CONTENT_DIR "/video/android/sea.mp4"}) {

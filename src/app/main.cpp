@@ -9,11 +9,13 @@
 #include "platform/http.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
-#include "platform/sound/sound_effects.h"
+#include "platform/audio/qt_audio.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
 #include "platform/video/stage_video_control.h"
 #include "platform/camera_info.h"
+#include "games/game_registry.h"
+#include "screens/game/straight_to_game.h"
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
 #include "shell/measure.h"
@@ -64,11 +66,11 @@ int main(int argc, char* argv[])
     const Files files{FileArea(bundle_dir, false), FileArea(storage_dir, true)};
     files.storage.remove_stale_temporaries();
 
-    QtSoundEffects sounds(files.bundle);
-    sounds.preload(QStringLiteral("cameraSFX"));
-    SoundControl::install(&sounds);
-
     QtClock clock;
+    // One sound layer for the interface sounds and the games.
+    QtAudio audio(files.bundle, clock);
+    audio.preload(SoundControl::CAMERA_SFX);
+    SoundControl::install(&audio);
     Http http(config.timeout_ms);
     http.set_deadline(clock, config.deadline_ms);
     HttpAnalytics analytics(http, clock, config.analytics_url);
@@ -86,8 +88,8 @@ int main(int argc, char* argv[])
     const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
     Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
                               app_screens(ScreenServices{global, files, http, clock, camera, config.content_url, stage,
-                                                         [&files] { return std::make_unique<StageVideoControl>(files.bundle); },
-                                                         browser, monitors, config.brand_url}),
+                                                         [&files, &stage] { return std::make_unique<StageVideoControl>(files.bundle, &stage); },
+                                                         browser, monitors, config.brand_url, &audio}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;
@@ -133,10 +135,12 @@ int main(int argc, char* argv[])
     if (!config.tour.isEmpty()) {
         Tour::prepare_storage(storage_dir);
         tour = std::make_unique<Tour>(Tour::Services{shell, global, clock, [window] { return window->grabWindow(); },
-                                                     config.tour, config.tour_settle_ms});
+                                                     config.tour, config.tour_settle_ms, app_game_keys()});
         QObject::connect(tour.get(), &Tour::finished, [&](bool ok) { tour_ok = ok; });
         tour->start();
     }
+
+    const StraightToGame straight_to_game(shell, global, config.tour.isEmpty() ? config.game : QString());
 
     StartupSequence startup({shell, global, clock, stage, files, http, config.content_url, config.catalogue_limit});
     shell.set_startup_teardown([&] { startup.teardown(); });

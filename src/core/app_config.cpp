@@ -27,6 +27,7 @@ const Option OPTIONS[] = {
     {"screenshot", "file", "Write a PNG of the window just before quitting."},
     {"tour", "dir", "Show every screen in both languages, write DIR/<screen>-<language>.png, then quit."},
     {"tour-settle", "ms", "How long each screen of the tour settles before its picture."},
+    {"game", "key", "Go straight into the game of this key after start-up (wackaweed, ballGame, ...)."},
     {"switch-rounds", "n", "Walk every screen N times, tracing the resident memory after each round, then quit."},
     {"camera", "auto|yes|no|test", "Whether the device has a camera; auto asks the system; test uses the test camera."},
 };
@@ -102,6 +103,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->tour = value;
     else if (name == u"tour-settle")
         return set_int(&c->tour_settle_ms, value, name, error, 0);
+    else if (name == u"game")
+        c->game = value;
     else if (name == u"switch-rounds")
         return set_int(&c->switch_rounds, value, name, error, 0);
     else if (name == u"camera") {

@@ -24,6 +24,7 @@ struct AppConfig {
     QString screenshot;
     QString tour;         // non-empty: write the screenshot tour into this folder, then quit
     int tour_settle_ms = 2500;
+    QString game;         // non-empty: go straight into the game of this key after start-up
     int switch_rounds = 0; // > 0: walk every screen this many times, tracing memory, then quit
     QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force; "test": test camera
 };

@@ -2,6 +2,8 @@
 
 #include <QWindow>
 
+#include <algorithm>
+
 void Stage::set_landscape(bool landscape)
 {
     if (landscape_ == landscape)
@@ -35,7 +37,30 @@ void Stage::set_keep_awake(bool on)
     emit keep_awake_changed();
 }
 
+void Stage::set_touch_points(bool on)
+{
+    if (touch_points_ == on)
+        return;
+    touch_points_ = on;
+    emit touch_mode_changed();
+}
+
 void Stage::attach_window(QWindow* window)
 {
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
     window_ = window;
+    if (!window)
+        return;
+    auto follow = [this] {
+        const QSize size = window_->size();
+        const QSize portrait(std::min(size.width(), size.height()), std::max(size.width(), size.height()));
+        if (portrait.isEmpty() || portrait == resolution_)
+            return;
+        resolution_ = portrait;
+        emit resolution_changed();
+    };
+    connect(window, &QWindow::widthChanged, this, follow);
+    connect(window, &QWindow::heightChanged, this, follow);
+    follow();
 }

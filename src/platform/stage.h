@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 class QWindow;
@@ -18,6 +19,8 @@ class Stage : public QObject {
     Q_PROPERTY(QString align READ align NOTIFY layout_changed)
     Q_PROPERTY(QString scale_mode READ scale_mode NOTIFY layout_changed)
     Q_PROPERTY(bool keep_awake READ keep_awake NOTIFY keep_awake_changed)
+    Q_PROPERTY(QSize resolution READ resolution NOTIFY resolution_changed)
+    Q_PROPERTY(bool touch_points READ touch_points NOTIFY touch_mode_changed)
 
 public:
     static constexpr int SHORT_SIDE = 640;
@@ -32,6 +35,12 @@ public:
     QString align() const { return align_; }
     QString scale_mode() const { return scale_mode_; }
     bool keep_awake() const { return keep_awake_; }
+    // The device's screen as reported for its natural portrait orientation: X (width) is the
+    // window's short side, Y (height) its long side; the design stage's before a window is attached.
+    QSize resolution() const { return resolution_; }
+    // The app-wide touch input: the default (false) reports two-finger gestures and one finger
+    // as the pointer; true reports every finger as a touch point of its own.
+    bool touch_points() const { return touch_points_; }
 
     void set_landscape(bool landscape);
     void set_background_color(const QColor& color);
@@ -39,8 +48,10 @@ public:
     void set_layout(const QString& align, const QString& scale_mode);
     // Recorded; a desktop has no way to keep the screen on.
     void set_keep_awake(bool on);
+    void set_touch_points(bool on);
 
-    // The window follows the orientation: on a desktop its width and height swap.
+    // The window follows the orientation: on a desktop its width and height swap. The
+    // resolution follows the window's size.
     void attach_window(QWindow* window);
 
 signals:
@@ -48,6 +59,8 @@ signals:
     void background_color_changed();
     void layout_changed();
     void keep_awake_changed();
+    void resolution_changed();
+    void touch_mode_changed();
 
 private:
     bool landscape_ = false;
@@ -56,4 +69,6 @@ private:
     QString scale_mode_ = QStringLiteral("showAll");
     bool keep_awake_ = false;
     QPointer<QWindow> window_;
+    QSize resolution_{SHORT_SIDE, LONG_SIDE};
+    bool touch_points_ = false;
 };

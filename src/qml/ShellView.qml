@@ -5,8 +5,10 @@ import QtQuick.Window
 // behind every screen but the full-display ones, and the current screen's view on top.
 Window {
     id: window
-    width: stage.design_width
-    height: stage.design_height
+    // The portrait design stage at first, not bound to it: the stage turns the window itself and
+    // a resized window keeps its size.
+    width: 640
+    height: 960
     visible: true
     color: stage.background_color
     title: "Pib"
@@ -14,8 +16,9 @@ Window {
     Item {
         id: designStage
         objectName: "design_stage"
-        width: stage.design_width
-        height: stage.design_height
+        // noScale: one stage unit per window pixel, the stage is the whole window.
+        width: fit ? stage.design_width : window.width
+        height: fit ? stage.design_height : window.height
         // showAll: fit keeping the aspect, centred; noScale: stage units are window pixels, top-left.
         readonly property bool fit: stage.scale_mode !== "noScale"
         transformOrigin: Item.TopLeft

@@ -1,6 +1,10 @@
 #include "screens/screen_factory.h"
 
 #include "core/screen_constants.h"
+#include "games/game_registry.h"
+#include "games/random_source.h"
+#include "platform/audio/recording_audio.h"
+#include "screens/game/screen_game.h"
 #include "screens/intro/screen_intro.h"
 #include "screens/lists/screen_selection_game.h"
 #include "screens/lists/screen_selection_story.h"
@@ -11,9 +15,27 @@
 
 using namespace ScreenConstants;
 
+namespace {
+// The games' surroundings, made once for the whole run.
+struct GameWorld {
+    explicit GameWorld(const ScreenServices& s)
+        : silent(s.audio ? nullptr : std::make_unique<RecordingAudio>(s.files.bundle, s.clock)),
+          audio(s.audio ? *s.audio : *silent),
+          games(app_games(GameServices{s.clock, random, audio,
+                                       QUrl::fromLocalFile(s.files.bundle.path(QStringLiteral("img/games")) + u'/')}))
+    {
+    }
+    SeededRandom random;
+    std::unique_ptr<RecordingAudio> silent;
+    Audio& audio;
+    GameRegistry games;
+};
+} // namespace
+
 ScreenFactory app_screens(ScreenServices services)
 {
-    return [services, stand_ins = stand_in_screens()](const QString& name) -> std::unique_ptr<Screen> {
+    auto game_world = std::make_shared<GameWorld>(services);
+    return [services, game_world, stand_ins = stand_in_screens()](const QString& name) -> std::unique_ptr<Screen> {
         if (name == SCREEN_INTRO)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
@@ -29,6 +51,9 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
                 ScreenVideo::Services{services.global, services.clock, services.stage, services.players});
+        if (name == SCREEN_GAME)
+            return std::make_unique<ScreenGame>(ScreenGame::Services{
+                services.global, services.clock, services.stage, game_world->audio, game_world->games});
         return stand_ins(name);
     };
 }

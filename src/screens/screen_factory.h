@@ -10,6 +10,7 @@
 class CameraInfo;
 class Clock;
 class GlobalObject;
+class Audio;
 class Browser;
 class Http;
 class Stage;
@@ -31,6 +32,8 @@ struct ScreenServices {
     Browser& browser;
     UrlMonitorFactory monitors;
     QUrl brand_url;
+    // The app's sound layer; nullptr: the games play into a silent stand-in.
+    Audio* audio = nullptr;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

@@ -14,8 +14,17 @@ using namespace ScreenConstants;
 Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std::move(services))
 {
     for (const QString& language : {GlobalObject::LANG_CY, GlobalObject::LANG_EN})
-        for (const QString& screen : all())
-            stops_ << Stop{screen, language};
+        for (const QString& screen : all()) {
+            if (screen != SCREEN_GAME || services_.games.isEmpty()) {
+                stops_ << Stop{screen, language, {}, false};
+                continue;
+            }
+            for (const QString& game : services_.games) {
+                stops_ << Stop{screen, language, game, false};
+                if (language == GlobalObject::LANG_CY)
+                    stops_ << Stop{screen, language, game, true};
+            }
+        }
 }
 
 void Tour::prepare_storage(const QString& storage_dir)
@@ -57,7 +66,7 @@ void Tour::hand_over(GlobalObject& g, const QString& screen)
     if (screen == SCREEN_VIDEO)
         g.video_link = QStringLiteral("/video/song_rainbow.mp4");
     if (screen == SCREEN_GAME)
-        g.game_link = QStringLiteral("musicalPond");
+        g.game_link = QStringLiteral("wackaweed"); // a built game
     g.quick_game = false;
     g.quick_story = false;
     g.quick_video = false;
@@ -78,15 +87,28 @@ void Tour::next()
         services_.global.save_language(stop.language);
         services_.shell.update_lang();
     }
-    hand_over(services_.global, stop.screen);
-    services_.shell.change_screen(stop.screen);
+    if (!stop.pose.isEmpty()) {
+        QMetaObject::invokeMethod(services_.shell.current_screen(), qPrintable(QStringLiteral("tour_") + QString(stop.pose).replace(u'-', u'_')));
+    } else if (stop.play) {
+        QMetaObject::invokeMethod(services_.shell.current_screen(), "tour_play");
+    } else {
+        hand_over(services_.global, stop.screen);
+        if (!stop.game.isEmpty())
+            services_.global.game_link = stop.game;
+        services_.shell.change_screen(stop.screen);
+    }
     settle_ = services_.clock.call_later(services_.settle_ms, [this] { shoot(); });
 }
 
 void Tour::shoot()
 {
     const Stop& stop = stops_[at_];
-    const QString file = QDir(services_.dir).filePath(QStringLiteral("%1-%2.png").arg(stop.screen, stop.language));
+    QString name = stop.screen;
+    if (!stop.game.isEmpty())
+        name += u'-' + stop.game + (stop.play ? QStringLiteral("-play") : QString());
+    if (!stop.pose.isEmpty())
+        name += u'-' + stop.pose;
+    const QString file = QDir(services_.dir).filePath(QStringLiteral("%1-%2.png").arg(name, stop.language));
     const QImage image = services_.grab ? services_.grab() : QImage();
     if (image.isNull() || !image.save(file, "PNG")) {
         trace(QStringLiteral("tour: not written: ") + file);

@@ -25,6 +25,9 @@ public:
         std::function<QImage()> grab;
         QString dir;
         int settle_ms = DEFAULT_SETTLE_MS;
+        // The built games: the game host is shown once per game, DIR/screen_game-<key>-<language>.png
+        // with its start panel, and in the first language once more in play (-<key>-play-<language>).
+        QStringList games;
     };
     explicit Tour(Services services, QObject* parent = nullptr);
 
@@ -45,6 +48,9 @@ private:
     struct Stop {
         QString screen;
         QString language;
+        QString game;      // the game host's game
+        bool play = false; // the same game, once its play has started
+        QString pose;      // the same screen once its tour_<pose>() has run ("-" as "_"): DIR/<screen>-<pose>-<language>.png
     };
     void begin();
     void next();

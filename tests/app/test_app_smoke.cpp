@@ -62,10 +62,17 @@ private slots:
                          &err),
                  0);
         QStringList expected;
-        for (const char* lang : {"cy", "en"})
-            for (const char* screen : {"screen_intro", "screen_selection_game", "screen_game", "screen_selection_video",
+        for (const char* lang : {"cy", "en"}) {
+            for (const char* screen : {"screen_intro", "screen_selection_game", "screen_selection_video",
                                        "screen_video", "screen_photo", "screen_selection_story"})
                 expected << QString("%1-%2.png").arg(screen, lang);
+            // The game host once per built game, and in the first language in play too.
+            for (const char* game : {"wackaweed", "ballGame"}) {
+                expected << QString("screen_game-%1-%2.png").arg(game, lang);
+                if (QString(lang) == "cy")
+                    expected << QString("screen_game-%1-play-cy.png").arg(game);
+            }
+        }
         expected.sort();
         QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(QImage(dir + "/screen_intro-en.png").size(), QSize(640, 960));

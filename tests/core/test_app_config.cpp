@@ -41,6 +41,8 @@ private slots:
         QTest::newRow("catalogue limit") << QStringList{"--catalogue-limit", "1000"} << QStringList{} << "limit" << "1000";
         QTest::newRow("quit after") << QStringList{"--quit-after", "0"} << QStringList{} << "quit" << "0";
         QTest::newRow("test camera") << QStringList{"--camera", "test"} << QStringList{} << "camera" << "test";
+        QTest::newRow("game") << QStringList{"--game", "ballGame"} << QStringList{} << "game" << "ballGame";
+        QTest::newRow("game from env") << QStringList{} << QStringList{"PIBAPP_GAME=wackaweed"} << "game" << "wackaweed";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
                                             << QStringList{} << "manufacturer" << "Android";
     }
@@ -62,7 +64,7 @@ private slots:
             {"timeout", QString::number(c.timeout_ms)}, {"quit", QString::number(c.quit_after_ms)},
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
-            {"manufacturer", c.manufacturer}, {"camera", c.camera}};
+            {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}};
         QCOMPARE(fields.value(field), expected);
     }
 

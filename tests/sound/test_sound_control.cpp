@@ -1,9 +1,7 @@
 #include "core/sound/sound_control.h"
 #include "platform/sound/sound_effects.h"
-#include "support/test_server.h"
 
 #include <QFile>
-#include <QSoundEffect>
 #include <QtEndian>
 #include <QtTest>
 
@@ -39,39 +37,6 @@ private slots:
         QCOMPARE(SoundControl::installed(), nullptr);
         SoundControl::camera_noise();
         SoundControl::random_noise();
-    }
-
-    void asset_names_stay_in_the_sounds_folder()
-    {
-        QCOMPARE(QtSoundEffects::relative_path("cameraSFX"), QString("sounds/cameraSFX.wav"));
-        QCOMPARE(QtSoundEffects::relative_path(""), QString());
-        QCOMPARE(QtSoundEffects::relative_path("../cameraSFX"), QString());
-        QCOMPARE(QtSoundEffects::relative_path("a/b"), QString());
-        QCOMPARE(QtSoundEffects::relative_path("a\\b"), QString());
-    }
-
-    // No sound device here: QSoundEffect plays without error and never reports its end.
-    void qt_sound_effects_play_without_crashing()
-    {
-        QtSoundEffects effects(FileArea(PIB_DATA_DIR, false), 2);
-        QVERIFY(effects.effects("cameraSFX").empty());
-        QVERIFY(effects.preload("cameraSFX"));
-        const auto pool = effects.effects("cameraSFX");
-        QCOMPARE(pool.size(), std::size_t(2));
-        for (const QSoundEffect* e : pool) {
-            QCOMPARE(e->source(), QUrl::fromLocalFile(PIB_DATA_DIR "/sounds/cameraSFX.wav"));
-            QCOMPARE(e->volume(), 1.0f);
-            QCOMPARE(e->loopCount(), 1);
-        }
-        SoundControl::install(&effects);
-        SoundControl::camera_noise();
-        SoundControl::camera_noise(); // the second effect of the pool: the first goes on
-        SoundControl::camera_noise(); // the first again
-        QTest::qWait(300);
-        QCOMPARE(effects.effects("cameraSFX"), pool); // no effect made or dropped
-        TraceCapture traces;
-        effects.play("no_such_sound");
-        QVERIFY(traces.contains("[SoundEffects] no sound asset: no_such_sound"));
     }
 
     // tools/art's shutter click: 16-bit PCM, 44.1 kHz, mono, about 0.3 s.

@@ -46,10 +46,9 @@ private slots:
         control.setup_video(address);
         QVERIFY(QTest::qWaitFor([&] { return started.count() + lost.count() > 0; }, 20000));
         QCOMPARE(lost.count(), 0);
-        QMediaPlayer* player = control.media_player();
-        QVERIFY(QTest::qWaitFor([&] { return player->duration() > 0 && player->hasAudio(); }, 10000));
-        QVERIFY2(player->duration() >= shortest_s * 1000 && player->duration() <= longest_s * 1000,
-                 qPrintable(QString::number(player->duration())));
+        QVERIFY(QTest::qWaitFor([&] { return control.duration() > 0 && control.has_audio(); }, 10000));
+        QVERIFY2(control.duration() >= shortest_s * 1000 && control.duration() <= longest_s * 1000,
+                 qPrintable(QString::number(control.duration())));
         QCOMPARE(control.output_sink()->videoSize(), QSize(640, 360));
     }
 

@@ -2,7 +2,10 @@
 #include "support/test_server.h"
 #include "video_fixture.h"
 
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
+#include <QVideoFrame>
 #include <QtTest>
 #include <memory>
 
@@ -68,11 +71,10 @@ private slots:
         QCOMPARE(control->output_sink()->videoSize(), QSize(320, 180));
 
         // Through the end: the position comes back to the start and moves on.
-        QMediaPlayer* player = control->media_player();
-        QVERIFY(player);
+        QVERIFY(control->streaming());
         qint64 highest = 0;
         qint64 after_wrap = -1;
-        connect(player, &QMediaPlayer::positionChanged, this, [&](qint64 position) {
+        connect(control.get(), &StageVideoControl::position_changed, this, [&](qint64 position) {
             if (after_wrap >= 0 || position < highest - 1000)
                 after_wrap = position;
             else
@@ -81,8 +83,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return after_wrap >= 500; }, 20000),
                  qPrintable(QString("highest position %1, after the end %2").arg(highest).arg(after_wrap)));
         QVERIFY(highest >= VideoFixture::CLIP_MS - 500);
-        QCOMPARE(control->media_player(), player);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QCOMPARE(control->live_streams(), 1); // the same stream plays on
+        QCOMPARE(control->playback_state(), QMediaPlayer::PlayingState);
         QCOMPARE(started.count(), 1);
         QCOMPARE(lost.count(), 0);
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
@@ -137,7 +139,7 @@ private slots:
         QCOMPARE(lost.count(), 1);
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
         // The first stream is gone; only the new one remains.
-        QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return control->live_streams() == 1; }, 5000));
     }
 
     void pause_and_resume()
@@ -149,21 +151,17 @@ private slots:
                 [&] { statuses << control->video_status(); });
         control->setup_video(address("bundle"));
         QVERIFY(wait_started(started));
-        QMediaPlayer* player = control->media_player();
 
         control->pause_video();
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PAUSED);
-        QVERIFY(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 5000));
-        const qint64 paused_at = player->position();
+        QVERIFY(QTest::qWaitFor([&] { return control->playback_state() == QMediaPlayer::PausedState; }, 5000));
+        const qint64 paused_at = control->position();
 
         control->resume_video();
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-        QVERIFY2(QTest::qWaitFor([&] { return player->position() > paused_at; }, 10000),
-                 qPrintable(QString("paused at %1, now %2, status %3")
-                                .arg(paused_at)
-                                .arg(player->position())
-                                .arg(int(player->mediaStatus()))));
+        QVERIFY(QTest::qWaitFor([&] { return control->playback_state() == QMediaPlayer::PlayingState; }, 5000));
+        QVERIFY2(QTest::qWaitFor([&] { return control->position() > paused_at; }, 10000),
+                 qPrintable(QString("paused at %1, now %2").arg(paused_at).arg(control->position())));
         QCOMPARE(statuses, QStringList({VideoPlayer::VIDEO_PLAYING, VideoPlayer::VIDEO_PAUSED, VideoPlayer::VIDEO_PLAYING}));
         QCOMPARE(started.count(), 1);
     }
@@ -175,19 +173,53 @@ private slots:
         QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
         control->setup_video(address("hls"));
         QVERIFY2(wait_started(started), qPrintable(requests()));
-        QPointer<QMediaPlayer> player = control->media_player();
-        QVERIFY(player);
+        QVERIFY(control->streaming());
+        QVERIFY(control->output_sink()->videoFrame().isValid());
 
         control->cleanup();
-        QVERIFY(!control->media_player());
+        QVERIFY(!control->streaming());
         QCOMPARE(control->viewport(), QRect());
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_PLAYING);
-        QVERIFY(QTest::qWaitFor([&] { return player.isNull(); }, 5000));
+        QVERIFY(!control->output_sink()->videoFrame().isValid()); // the last picture is let go
+        QVERIFY(QTest::qWaitFor([&] { return control->live_streams() == 0; }, 5000));
 
         control->cleanup();
-        QVERIFY(control->findChildren<QMediaPlayer*>().isEmpty());
+        QCOMPARE(control->live_streams(), 0);
         QCOMPARE(started.count(), 1);
         QCOMPARE(lost.count(), 0);
+    }
+
+    void teardown_runs_on_the_media_thread()
+    {
+        // Leaving must not wait for the pipeline to go down: the stream runs and ends on the
+        // media thread. While that thread is held up, cleanup returns at once, having let go of
+        // the last picture, and the stream goes as soon as the thread is free.
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        control->setup_video(address("bundle"));
+        QVERIFY(wait_started(started));
+        QThread* media = StageVideoControl::media_thread();
+        QVERIFY(media && media != QThread::currentThread());
+        QCOMPARE(control->live_streams(), 1);
+
+        QSemaphore held, go_on;
+        QObject on_media;
+        on_media.moveToThread(media);
+        QMetaObject::invokeMethod(
+            &on_media,
+            [&] {
+                held.release();
+                go_on.tryAcquire(1, 30000);
+            },
+            Qt::QueuedConnection);
+        QVERIFY(held.tryAcquire(1, 5000));
+        control->cleanup();
+        QVERIFY(!control->streaming());
+        QVERIFY(!control->output_sink()->videoFrame().isValid());
+        QCOMPARE(control->live_streams(), 1); // its teardown waits on the media thread
+        go_on.release();
+        QVERIFY(QTest::qWaitFor([&] { return control->live_streams() == 0; }, 5000));
+        QCOMPARE(started.count(), 1);
     }
 
     void quick_setups_and_cleanups_mid_stream()
@@ -206,7 +238,7 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return started.count() > i / 3; }, 20000));
             control->cleanup();
         }
-        QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return control->live_streams() == 0; }, 5000));
         started.clear();
         control->setup_video(address("hls"));
         QVERIFY2(wait_started(started), qPrintable(requests()));
@@ -232,8 +264,8 @@ private slots:
         connect(control.get(), &VideoPlayer::stream_lost, this, end);
         control->setup_video(address(where));
         QVERIFY(QTest::qWaitFor([&] { return events > 0; }, 20000));
-        QVERIFY(!control->media_player());
-        QVERIFY(QTest::qWaitFor([&] { return control->findChildren<QMediaPlayer*>().isEmpty(); }, 5000));
+        QVERIFY(!control->streaming());
+        QVERIFY(QTest::qWaitFor([&] { return control->live_streams() == 0; }, 5000));
         QCOMPARE(events, 1);
     }
 
@@ -245,7 +277,7 @@ private slots:
         QCOMPARE(control->video_status(), VideoPlayer::VIDEO_LOADING);
         QCOMPARE(control->viewport(), QRect());
         control->connect_stream(); // nothing kept to connect
-        QVERIFY(!control->media_player());
+        QVERIFY(!control->streaming());
     }
 
     void cleanup_right_after_setup_opens_nothing()
@@ -256,7 +288,8 @@ private slots:
         control->cleanup();
         QCoreApplication::processEvents(); // where the connection would have come
         control->connect_stream();
-        QVERIFY(!control->media_player());
+        QVERIFY(!control->streaming());
+        QCOMPARE(control->live_streams(), 0);
         QCOMPARE(lost.count(), 0);
     }
 };

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVideoFrame>
 #include <QtTest>
 #include <memory>
 
@@ -67,6 +68,28 @@ private slots:
 
         control.cleanup();
         QCOMPARE(QSizeF(out->width(), out->height()), QSizeF(0, 0));
+        QVERIFY(!view_sink(view.get())->videoFrame().isValid()); // no picture of the stream is kept
+    }
+
+    void viewport_follows_the_stage()
+    {
+        // The landscape size comes from the stage: the window's real size, also when it changes.
+        QQuickWindow window;
+        window.resize(800, 1200);
+        Stage stage;
+        stage.attach_window(&window);
+        StageVideoControl control(FileArea(media_.bundle(), false), &stage);
+        QSignalSpy started(&control, &VideoPlayer::video_start);
+        QCOMPARE(control.viewport(), QRect());
+        control.setup_video("/video/clip.mp4");
+        QVERIFY(QTest::qWaitFor([&] { return started.count() > 0; }, 20000));
+        QCOMPARE(control.viewport(), QRect(0, 0, 1200, 800));
+        window.resize(2400, 1080);
+        QCOMPARE(control.viewport(), QRect(0, 0, 2400, 1080));
+        control.cleanup();
+        QCOMPARE(control.viewport(), QRect());
+        window.resize(600, 900);
+        QCOMPARE(control.viewport(), QRect());
     }
 
     void setup_again_keeps_the_picture_on_the_view()
@@ -80,7 +103,7 @@ private slots:
         // The first stream goes while the second already uses the same surface.
         control.setup_video("/video/clip.mp4");
         QVERIFY(QTest::qWaitFor([&] { return started.count() == 2; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return control.findChildren<QMediaPlayer*>().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return control.live_streams() == 1; }, 5000));
         QSignalSpy frames(view_sink(view.get()), &QVideoSink::videoFrameChanged);
         QVERIFY(QTest::qWaitFor([&] { return frames.count() > 0; }, 10000));
     }

@@ -16,6 +16,10 @@ ScreenVideo::ScreenVideo(Services services, QObject* parent)
       video_control_(services_.players ? services_.players() : nullptr)
 {
     msg_box_->hide_message();
+    connect(&services_.stage, &Stage::resolution_changed, this, [this] {
+        if (scaled_)
+            emit display_scale_changed();
+    });
 }
 
 ScreenVideo::~ScreenVideo()
@@ -35,6 +39,19 @@ void ScreenVideo::setup_text(const QDomDocument& texts, const QString&)
     text_ = Catalogue::text(texts, QStringLiteral("no_connection_txt"));
     cancel_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
     again_ = Catalogue::text(texts, QStringLiteral("no_connection_again"));
+}
+
+qreal ScreenVideo::display_scale() const
+{
+    return scaled_ ? qreal(services_.stage.resolution().height()) / Stage::LONG_SIDE : 1.0;
+}
+
+void ScreenVideo::set_scaled(bool on)
+{
+    if (scaled_ == on)
+        return;
+    scaled_ = on;
+    emit display_scale_changed();
 }
 
 void ScreenVideo::set_parts(bool back, bool loader, bool paused_sign)
@@ -103,6 +120,7 @@ void ScreenVideo::set_up_video()
 {
     if (!video_control_)
         return;
+    set_scaled(true);
     player_visible_ = true;
     loading_arrow_->init();
     set_parts(true, true, false);
@@ -125,6 +143,7 @@ void ScreenVideo::on_video_start()
 void ScreenVideo::portrait()
 {
     Stage& stage = services_.stage;
+    set_scaled(false);
     stage.set_layout(QStringLiteral("C"), QStringLiteral("showAll"));
     stage.set_landscape(false);
 }

@@ -27,6 +27,7 @@ class ScreenVideo : public Screen {
     Q_PROPERTY(SimpleMessageBox* msg_box READ msg_box CONSTANT)
     Q_PROPERTY(VideoPlayer* video_control READ video_control CONSTANT)
     Q_PROPERTY(bool player_visible READ player_visible NOTIFY parts_changed)
+    Q_PROPERTY(qreal display_scale READ display_scale NOTIFY display_scale_changed)
 public:
     static constexpr int CHECK_DELAY_MS = 1000;
     static constexpr int VIDEO_DELAY_MS = 1000;
@@ -63,9 +64,13 @@ public:
     VideoPlayer* video_control() const { return video_control_.get(); }
     bool player_visible() const { return player_visible_; }
     bool closing_screen() const { return closing_screen_; }
+    // The scale of the screen's own display: in landscape while the video is set up, its 960-unit
+    // design width spans the screen's landscape width (resolution Y); 1 otherwise.
+    qreal display_scale() const;
 
 signals:
     void parts_changed();
+    void display_scale_changed();
 
 private:
     void connection_check();
@@ -80,6 +85,7 @@ private:
     void release_player();
     void set_parts(bool back, bool loader, bool paused_sign);
     void unhook_box();
+    void set_scaled(bool on);
 
     Services services_;
     BasicButton* back_btn_;
@@ -92,6 +98,7 @@ private:
     bool player_visible_ = false;
     bool closing_screen_ = false;
     bool taps_on_ = false;
+    bool scaled_ = false;
     qint64 click_time = 0;
     Handle pending_;
     QString title_, text_, cancel_, again_;

@@ -136,7 +136,7 @@ private slots:
         QQuickItem* slide = w.find("PromoHolder");
         QVERIFY(slide);
         auto* picture = slide->findChild<QQuickItem*>("picture");
-        QCOMPARE(picture->property("status").toInt(), 1); // Image.Ready
+        QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready, decoded off the UI thread
         QCOMPARE(picture->width(), 60.0);                  // at its own size
         QQuickItem* marker = w.find("PromoCircleFill");
         QCOMPARE(marker->x() + marker->width() / 2, 335.0);

@@ -235,7 +235,7 @@ private slots:
             QVERIFY(screen);
             QCOMPARE(screen->slug(), name);
             QCOMPARE(qobject_cast<ScreenIntro*>(screen.get()) != nullptr, name == SCREEN_INTRO);
-            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name == SCREEN_GAME || name == SCREEN_PHOTO);
+            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name == SCREEN_PHOTO);
         }
         QVERIFY(!factory("screen_nowhere"));
 

@@ -1,0 +1,138 @@
+#include "core/global_object.h"
+#include "core/screen_constants.h"
+#include "platform/lifecycle.h"
+#include "platform/manual_clock.h"
+#include "platform/stage.h"
+#include "platform/video/stage_video_control.h"
+#include "screens/video/screen_video.h"
+#include "shell/main_shell.h"
+#include "support/scripted_monitor.h"
+#include "support/shell_window.h"
+#include "video/video_fixture.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ScreenConstants;
+
+// The video screen in the app's window with the real player, offscreen. The video output draws
+// nothing offscreen, so the geometry of its items in the window is checked, not pixels.
+class TestVideoScreenView : public QObject {
+    Q_OBJECT
+
+    VideoFixture media_;
+
+    struct World {
+        QTemporaryDir dir;
+        ScriptedMonitors monitors;
+        GlobalObject global{monitors.factory()};
+        ManualLifecycle lifecycle;
+        ManualClock clock;
+        Stage stage;
+        QString bundle;
+        Main shell{Main::Services{global, lifecycle, nullptr, "",
+                                  [this](const QString& name) -> std::unique_ptr<Screen> {
+                                      if (name != SCREEN_VIDEO)
+                                          return nullptr;
+                                      return std::make_unique<ScreenVideo>(ScreenVideo::Services{
+                                          global, clock, stage, [this] {
+                                              return std::make_unique<StageVideoControl>(FileArea(bundle, false),
+                                                                                         &stage);
+                                          }});
+                                  },
+                                  GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}}};
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = nullptr;
+
+        explicit World(QString bundle_dir) : bundle(std::move(bundle_dir)) {}
+    };
+
+    static QRectF scene_rect(const QQuickItem* item, const QRectF& r)
+    {
+        return QRectF(item->mapToScene(r.topLeft()), item->mapToScene(r.bottomRight()));
+    }
+    static QRectF scene_rect(const QQuickItem* item)
+    {
+        return scene_rect(item, QRectF(0, 0, item->width(), item->height()));
+    }
+    static bool close(const QRectF& a, const QRectF& b)
+    {
+        return std::abs(a.left() - b.left()) < 1 && std::abs(a.top() - b.top()) < 1 &&
+               std::abs(a.right() - b.right()) < 1 && std::abs(a.bottom() - b.bottom()) < 1;
+    }
+    static QString text(const QRectF& r)
+    {
+        return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(media_.make(), qPrintable(media_.error())); }
+
+    void video_fills_the_landscape_window_data()
+    {
+        // The window in portrait; the clip is 16:9.
+        QTest::addColumn<QSize>("portrait");
+        QTest::addColumn<QRectF>("picture"); // in window coordinates, once landscape
+        QTest::newRow("1200 x 800, bands above and below") << QSize(800, 1200) << QRectF(0, 62.5, 1200, 675);
+        QTest::newRow("2400 x 1080, bands at the sides") << QSize(1080, 2400) << QRectF(240, 0, 1920, 1080);
+        QTest::newRow("the design stage") << QSize(640, 960) << QRectF(0, 50, 960, 540);
+    }
+    void video_fills_the_landscape_window()
+    {
+        QFETCH(QSize, portrait);
+        QFETCH(QRectF, picture);
+        World w(media_.bundle());
+        w.window = open_shell_window(w.engine, w.shell, w.stage);
+        QVERIFY(w.window);
+        w.stage.attach_window(w.window);
+        w.window->resize(portrait);
+        QTRY_COMPARE(w.window->size(), portrait);
+
+        w.global.video_link = "/video/clip.mp4";
+        w.shell.init([](Main& m) { m.change_screen(SCREEN_VIDEO); });
+        auto* screen = qobject_cast<ScreenVideo*>(w.shell.current_screen());
+        QVERIFY(screen);
+        QSignalSpy started(screen->video_control(), &VideoPlayer::video_start);
+        w.clock.advance(ScreenVideo::CHECK_DELAY_MS + ScreenVideo::VIDEO_DELAY_MS);
+        const QSize landscape = portrait.transposed();
+        QTRY_COMPARE(w.window->size(), landscape);
+        QVERIFY(QTest::qWaitFor([&] { return started.count() > 0; }, 20000));
+
+        QQuickItem* root = w.window->contentItem();
+        QQuickItem* output = visible_item(root, "output");
+        QVERIFY(output);
+        const QRectF whole(QPointF(0, 0), QSizeF(landscape));
+        QVERIFY2(close(scene_rect(output), whole), qPrintable(text(scene_rect(output))));
+        QTRY_VERIFY(output->property("contentRect").toRectF().width() > 0);
+        const QRectF shown = scene_rect(output, output->property("contentRect").toRectF());
+        QVERIFY2(close(shown, picture), qPrintable(text(shown)));
+
+        // The controls scale with the screen: the paused sign stays in the middle of the window.
+        screen->stage_tap();
+        screen->stage_tap();
+        QQuickItem* sign = visible_item(root, "play_video_mc");
+        QVERIFY(sign);
+        const QRectF sign_rect = scene_rect(sign);
+        const qreal scale = landscape.width() / 960.0;
+        QVERIFY2(std::abs(sign_rect.center().x() - landscape.width() / 2.0) < 1 &&
+                     std::abs(sign_rect.center().y() - landscape.height() / 2.0) < 1 &&
+                     std::abs(sign_rect.width() - 220 * scale) < 1,
+                 qPrintable(text(sign_rect)));
+        QQuickItem* back = visible_item(root, "back_btn");
+        QVERIFY(back);
+        QVERIFY2(whole.contains(scene_rect(back)), qPrintable(text(scene_rect(back))));
+        QVERIFY(save_shot(w.window, QString("video-paused-%1x%2").arg(landscape.width()).arg(landscape.height())));
+
+        // Back: portrait again, in the same window, the screen's display unscaled.
+        screen->back_clicked();
+        w.clock.advance(ScreenVideo::BACK_TURN_MS);
+        QTRY_COMPARE(w.window->size(), portrait);
+        QCOMPARE(screen->display_scale(), 1.0);
+    }
+};
+
+QTEST_MAIN(TestVideoScreenView)
+#include "test_video_screen_view.moc"
