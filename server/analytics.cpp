@@ -24,6 +24,8 @@
 
 #include "analytics.h"
 
+#include "request_body.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -33,91 +35,6 @@
 #include <utility>
 
 namespace pib {
-
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-std::string decode_form_component(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < text.size() &&
-               hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 +
-                               hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// Length of the valid UTF-8 sequence at the start of `s` (non-ASCII lead
-// byte), or 0 when it is malformed, overlong or a surrogate.
-std::size_t utf8_sequence_length(std::string_view s) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0)
-      low = 0xa0;
-    else if (lead == 0xed)
-      high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0)
-      low = 0x90;
-    else if (lead == 0xf4)
-      high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() < length || byte(1) < low || byte(1) > high)
-    return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xbf)
-      return 0;
-  }
-  return length;
-}
-
-} // namespace
-
-FormFields parse_form(std::string_view body) {
-  FormFields fields;
-  while (!body.empty()) {
-    std::size_t amp = body.find('&');
-    std::string_view pair = body.substr(0, amp);
-    body = amp == std::string_view::npos ? std::string_view()
-                                         : body.substr(amp + 1);
-    std::size_t eq = pair.find('=');
-    std::string name = decode_form_component(pair.substr(0, eq));
-    if (name.empty())
-      continue;
-    std::string value = eq == std::string_view::npos
-                            ? std::string()
-                            : decode_form_component(pair.substr(eq + 1));
-    fields.insert_or_assign(std::move(name), std::move(value));
-  }
-  return fields;
-}
 
 std::string json_string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -265,34 +182,13 @@ void register_analytics_routes(httplib::Server &server,
                                              httplib::Response &res,
                                              const httplib::ContentReader
                                                  &read) {
-    if (req.is_multipart_form_data()) {
-      res.status = 415;
-      return;
-    }
-    // A Content-Length over the payload limit makes the library skip the
-    // body and set 413; chunked bodies are counted here.
-    std::string body;
-    bool too_large = false;
-    bool complete = read([&](const char *data, std::size_t length) {
-      if (length > max_analytics_body - body.size()) {
-        too_large = true;
-        return false;
-      }
-      body.append(data, length);
-      return true;
-    });
-    if (too_large) {
-      res.status = 413;
-      res.set_header("Connection", "close");
-      return;
-    }
-    if (!complete) {
-      if (res.status == -1) // not already set by the library (413, 400)
-        res.status = 400;
+    RequestBody body = read_request_body(req, read, res, max_analytics_body);
+    if (body.outcome != RequestBody::Outcome::Complete) {
+      refuse_request_body(body, res);
       return;
     }
 
-    FormFields hit = parse_form(body);
+    FormFields hit = parse_form(body.bytes);
     for (const auto &[name, value] : req.params) {
       if (!name.empty())
         hit.emplace(name, value);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "text.h"
+
 #include <cstddef>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,8 +14,6 @@ class Server;
 }
 
 namespace pib {
-
-using FormFields = std::map<std::string, std::string>;
 
 // Largest hit: a screen view (name, tracking id, time) takes well under
 // this. Larger bodies, and hits whose field names and values together
@@ -30,12 +29,6 @@ inline constexpr std::size_t default_max_kept_bytes = 4 * 1024 * 1024;
 // accepted `limit`.
 inline constexpr std::size_t default_views_page = 100;
 inline constexpr std::size_t max_views_page = 1000;
-
-// Decodes an application/x-www-form-urlencoded body: '&'-separated
-// name=value pairs, '+' as space, %XX escapes. A malformed escape is kept
-// as typed; pairs with an empty name are skipped; a repeated name keeps
-// its last value.
-FormFields parse_form(std::string_view body);
 
 // Escapes `text` as a JSON string literal, quotes included. Bytes that are
 // not valid UTF-8 become U+FFFD.

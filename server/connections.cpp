@@ -1,7 +1,5 @@
 #include "connections.h"
 
-#include "analytics.h"
-
 #include <httplib.h>
 
 #include <netinet/in.h>
@@ -19,7 +17,7 @@ void set_socket_options(int sock) {
 void configure_connections(httplib::Server &server) {
   server.set_socket_options(set_socket_options);
   server.set_keep_alive_max_count(max_requests_per_connection);
-  server.set_payload_max_length(max_analytics_body);
+  server.set_payload_max_length(max_request_body);
 }
 
 } // namespace pib

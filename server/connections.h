@@ -19,8 +19,13 @@ inline constexpr std::size_t max_requests_per_connection = 1000;
 // already in use.
 void set_socket_options(int sock);
 
+// Largest request body the library reads, for the route that takes the
+// most (the photo upload). Each route keeps to its own, smaller limit
+// (see request_body.h); a body over this one gets 413 from the library.
+inline constexpr std::size_t max_request_body = 2304 * 1024;
+
 // The content server's connection settings: the socket options above,
-// max_requests_per_connection, and request bodies up to one analytics hit.
+// max_requests_per_connection, and request bodies up to max_request_body.
 void configure_connections(httplib::Server &server);
 
 } // namespace pib

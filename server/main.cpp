@@ -1,8 +1,14 @@
 // pib-content-server: serves content folders (XML catalogues, pictures,
-// videos, songs) to the app over HTTP, plus the small analytics endpoints.
-// Several --content folders are served as one tree: the first folder that
-// holds a file at the requested path answers. Without --content: the app's
+// videos, songs) to the app over HTTP, plus the photo e-mail endpoints
+// (mail/), the community site (community/) and analytics. Several
+// --content folders are served as one tree: the first folder that holds a
+// file at the requested path answers. Without --content: the app's
 // bundled data/, then the server-only content/ folder when it exists.
+// Uploads, the outbox and the accounts live in the state folder, which is
+// never served; it is made when something is first stored there.
+//
+// --add-user, --remove-user and --list-users change or list the accounts
+// and exit (0 done, 1 refused) without serving.
 //
 // stdout: first "listening on http://HOST:PORT/", then one line per
 // request (see request_log.h). Errors go to stderr. Exit codes: 0 after
@@ -10,12 +16,21 @@
 // the address cannot be bound (e.g. the port is taken).
 
 #include "analytics.h"
+#include "community/account_commands.h"
+#include "community/community_site.h"
 #include "connections.h"
+#include "console.h"
+#include "mail/mail_service.h"
 #include "options.h"
+#include "private_files.h"
 #include "request_log.h"
 #include "static_files.h"
 
+#include <curl/curl.h>
 #include <httplib.h>
+#include <sodium.h>
+
+#include <sys/stat.h>
 
 #include <pthread.h>
 #include <signal.h>
@@ -46,17 +61,7 @@ namespace {
 
 constexpr const char *program = "pib-content-server";
 
-void print_line(std::FILE *stream, const std::string &line) {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
-}
-
-void fail(const std::string &message) {
-  print_line(stderr, std::string(program) + ": " + message);
-}
+void fail(const std::string &message) { pib::report_error(message); }
 
 std::uint64_t body_bytes(const httplib::Request &req,
                          const httplib::Response &res) {
@@ -75,6 +80,7 @@ int main(int argc, char **argv) {
   defaults.port = PIB_DEFAULT_PORT;
   defaults.content = {{PIB_DEFAULT_CONTENT_DIR, false},
                       {PIB_DEFAULT_SERVER_CONTENT_DIR, true}};
+  defaults.state_dir = pib::default_state_dir();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   pib::ParsedOptions parsed = pib::parse_options(args, defaults);
@@ -90,10 +96,38 @@ int main(int argc, char **argv) {
     break;
   }
   const pib::ServerOptions &options = parsed.options;
+  if (options.state_dir.empty()) {
+    fail("no state folder: give --state-dir DIR");
+    return 1;
+  }
+  const std::filesystem::path state_dir = options.state_dir;
+  // Whatever is stored is for this user alone.
+  ::umask(077);
+  if (sodium_init() < 0) {
+    fail("cannot start libsodium");
+    return 1;
+  }
+  if (options.command != pib::community::AccountCommand::None)
+    return pib::community::run_account_command(options.command,
+                                               options.account_name, state_dir,
+                                               stdin, stdout, stderr);
 
   pib::ContentRoots content = pib::open_content_folders(options.content);
   if (!content.error.empty()) {
     fail(content.error);
+    return 1;
+  }
+  for (const auto &[what, folder] :
+       {std::pair<const char *, std::filesystem::path>{"state folder", state_dir},
+        {"outbox", pib::mail::outbox_folder(options.mail, state_dir)}}) {
+    if (std::string error = pib::check_apart_from_served(what, folder, content.roots);
+        !error.empty()) {
+      fail(error);
+      return 1;
+    }
+  }
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    fail("cannot start libcurl");
     return 1;
   }
 
@@ -107,11 +141,14 @@ int main(int argc, char **argv) {
   signal(SIGPIPE, SIG_IGN);
 
   pib::AnalyticsStore analytics(options.max_hits);
+  pib::mail::MailService mail(options.mail, state_dir,
+                              pib::mail::make_delivery(options.mail, state_dir));
+  pib::community::CommunitySite community(options.community, state_dir);
   httplib::Server server;
   pib::configure_connections(server);
   server.set_logger([](const httplib::Request &req,
                        const httplib::Response &res) {
-    print_line(stdout, pib::log_line(req.method, req.path, res.status,
+    pib::print_line(stdout, pib::log_line(req.method, req.path, res.status,
                                      body_bytes(req, res)));
   });
 
@@ -119,6 +156,8 @@ int main(int argc, char **argv) {
     res.set_content("pib content server\n", "text/plain; charset=utf-8");
   });
   pib::register_analytics_routes(server, analytics);
+  mail.register_routes(server);
+  community.register_routes(server);
   // Matches every path, so it goes last.
   pib::register_static_routes(server, std::move(content.roots));
 
@@ -141,7 +180,8 @@ int main(int argc, char **argv) {
   }
 
   bool ipv6 = options.host.find(':') != std::string::npos;
-  print_line(stdout, "listening on http://" +
+  mail.start_expiry();
+  pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +
                          ":" + std::to_string(port) + "/");
 

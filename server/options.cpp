@@ -1,7 +1,11 @@
 #include "options.h"
 
+#include "mail/address.h"
+#include "mail/delivery.h"
+
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <system_error>
@@ -53,8 +57,20 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.action = ParsedOptions::Action::Help;
       return parsed;
     }
-    if (name != "--port" && name != "--content" && name != "--host" &&
-        name != "--max-hits")
+    if (name == "--list-users") {
+      if (value)
+        return fail("--list-users takes no value");
+      if (parsed.options.command != community::AccountCommand::None)
+        return fail("give one account command at a time");
+      parsed.options.command = community::AccountCommand::List;
+      continue;
+    }
+    static constexpr std::string_view valued[] = {
+        "--port",       "--content",        "--host",          "--max-hits",
+        "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
+        "--studio-address", "--upload-expiry", "--mail-rate", "--login-attempts",
+        "--add-user",   "--remove-user"};
+    if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
       return fail("unknown option " + std::string(name));
     if (!value) {
       if (i + 1 == args.size())
@@ -81,6 +97,50 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad hit count '" + std::string(*value) + "' (1 to " +
                     std::to_string(max_hits_option) + ")");
       parsed.options.max_hits = *count;
+    } else if (name == "--state-dir" || name == "--outbox") {
+      if (value->empty())
+        return fail(std::string(name) + " needs a folder");
+      (name == "--state-dir" ? parsed.options.state_dir : parsed.options.mail.outbox) =
+          std::string(*value);
+    } else if (name == "--smtp-url") {
+      if (!mail::is_smtp_url(*value))
+        return fail("bad SMTP address (smtp://HOST[:PORT] or smtps://...; a "
+                    "user name and password go in PIB_SMTP_USER and "
+                    "PIB_SMTP_PASSWORD)"); // not repeated: it may hold one
+      parsed.options.mail.smtp_url = std::string(*value);
+    } else if (name == "--mail-from" || name == "--studio-address") {
+      const bool studio = name == "--studio-address";
+      if (!mail::is_plain_address(*value) && !(studio && value->empty()))
+        return fail("bad address for " + std::string(name) + " '" +
+                    std::string(*value) + "'");
+      (studio ? parsed.options.mail.studio_address : parsed.options.mail.mail_from) =
+          std::string(*value);
+    } else if (name == "--upload-expiry") {
+      auto seconds = parse_count(*value, mail::max_upload_expiry_option);
+      if (!seconds)
+        return fail("bad upload expiry '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_upload_expiry_option) + " seconds)");
+      parsed.options.mail.upload_expiry = std::chrono::seconds(*seconds);
+    } else if (name == "--mail-rate") {
+      auto rate = parse_count(*value, mail::max_rate_option);
+      if (!rate)
+        return fail("bad mail rate '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_rate_option) + ")");
+      parsed.options.mail.rate = *rate;
+    } else if (name == "--login-attempts") {
+      auto attempts = parse_count(*value, community::max_login_attempts_option);
+      if (!attempts)
+        return fail("bad attempt count '" + std::string(*value) + "' (1 to " +
+                    std::to_string(community::max_login_attempts_option) + ")");
+      parsed.options.community.login_attempts = *attempts;
+    } else if (name == "--add-user" || name == "--remove-user") {
+      if (parsed.options.command != community::AccountCommand::None)
+        return fail("give one account command at a time");
+      if (value->empty())
+        return fail(std::string(name) + " needs a user name");
+      parsed.options.command = name == "--add-user" ? community::AccountCommand::Add
+                                                    : community::AccountCommand::Remove;
+      parsed.options.account_name = std::string(*value);
     } else {
       std::string host(*value);
       if (!is_numeric_address(host))
@@ -88,6 +148,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.options.host = std::move(host);
     }
   }
+  if (!parsed.options.mail.smtp_url.empty() && !parsed.options.mail.outbox.empty())
+    return fail("--smtp-url and --outbox exclude each other");
   return parsed;
 }
 
@@ -102,11 +164,18 @@ std::string usage_text(std::string_view program,
       folders += " if present";
   }
 
+  const mail::MailOptions &mail = defaults.mail;
   std::string text = "usage: ";
   text += program;
   text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
-          "       [--help]\n"
-          "Serves the files of one or more content folders over HTTP.\n"
+          "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
+          "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
+          "       [--login-attempts N] [--help]\n";
+  text += "       ";
+  text += program;
+  text += " [--state-dir DIR] --add-user NAME | --remove-user NAME | --list-users\n"
+          "Serves the files of one or more content folders over HTTP, with the photo\n"
+          "e-mail, the community site and analytics.\n"
           "  --port N       port to listen on, 0 picks a free one (default ";
   text += std::to_string(defaults.port);
   text += ")\n  --content DIR  content folder; repeat it to serve several, a path\n"
@@ -118,7 +187,33 @@ std::string usage_text(std::string_view program,
   text += ")\n  --max-hits N   analytics hits kept in memory, the oldest dropped\n"
           "                 first (default ";
   text += std::to_string(defaults.max_hits);
-  text += ")\n  --help         show this text\n";
+  text += ")\n  --state-dir DIR  private state: uploads, the outbox, the accounts;\n"
+          "                 never inside a content folder (default ";
+  text += defaults.state_dir.empty() ? std::string("none") : defaults.state_dir;
+  text += ")\n  --outbox DIR   where sent e-mails are written as .eml files\n"
+          "                 (default: outbox/ in the state folder)\n"
+          "  --smtp-url URL send e-mails by SMTP instead, smtp://HOST:PORT or\n"
+          "                 smtps://HOST:PORT; a login comes from PIB_SMTP_USER\n"
+          "                 and PIB_SMTP_PASSWORD\n"
+          "  --mail-from ADDRESS  the e-mails' sender (default ";
+  text += mail.mail_from;
+  text += ")\n  --studio-address ADDRESS  gets a copy when the child asks; empty for\n"
+          "                 none (default ";
+  text += mail.studio_address.empty() ? std::string("none") : mail.studio_address;
+  text += ")\n  --upload-expiry SECONDS  an upload never sent is deleted after this\n"
+          "                 (default ";
+  text += std::to_string(mail.upload_expiry.count());
+  text += ")\n  --mail-rate N  uploads, and sends, per client address per hour\n"
+          "                 (default ";
+  text += std::to_string(mail.rate);
+  text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes, four\n"
+          "                 times that per client address (default ";
+  text += std::to_string(defaults.community.login_attempts);
+  text += ")\n  --add-user NAME     add a community user; the password is read from\n"
+          "                 standard input\n"
+          "  --remove-user NAME  remove a community user\n"
+          "  --list-users   list the community users\n"
+          "  --help         show this text\n";
   return text;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "analytics.h"
+#include "community/account_commands.h"
+#include "community/community_options.h"
+#include "mail/mail_options.h"
 
 #include <filesystem>
 #include <string>
@@ -19,6 +22,12 @@ struct ServerOptions {
   int port = 0; // 0: any free port
   std::vector<ContentFolder> content; // searched in this order
   std::size_t max_hits = default_max_hits; // analytics hits kept
+  std::string state_dir; // private state; empty: default_state_dir()
+  mail::MailOptions mail;
+  community::CommunityOptions community;
+  // Instead of serving: an account command on the user `account_name`.
+  community::AccountCommand command = community::AccountCommand::None;
+  std::string account_name;
 };
 
 inline constexpr std::size_t max_hits_option = 1000000;
@@ -32,8 +41,12 @@ struct ParsedOptions {
 
 // Parses the arguments after the program name: --port N, --content DIR
 // (repeatable; the first one replaces the default folders), --host ADDR
-// (numeric IPv4 or IPv6), --max-hits N (1 to max_hits_option), --help;
-// "--opt=value" works too.
+// (numeric IPv4 or IPv6), --max-hits N (1 to max_hits_option),
+// --state-dir DIR, the mail options --outbox DIR, --smtp-url URL (not
+// with --outbox), --mail-from ADDRESS, --studio-address ADDRESS (empty:
+// none), --upload-expiry SECONDS, --mail-rate N, the community option
+// --login-attempts N, one of the commands --add-user NAME, --remove-user
+// NAME, --list-users, and --help; "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);
 

@@ -7,6 +7,8 @@
 #include "options.h"
 #include "static_files.h"
 
+#include "server_client.h"
+
 #include <httplib.h>
 
 #include <QDeadlineTimer>
@@ -34,174 +36,7 @@
 
 namespace {
 
-constexpr int guard_ms = 15000; // only a guard against hangs
 const QByteArray secret_marker = "TOP-SECRET-OUTSIDE";
-
-struct Reply {
-    int status = 0;
-    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
-    QByteArray body;
-
-    QByteArray header(const QByteArray& name) const
-    {
-        for (const auto& [key, value] : headers)
-            if (key == name)
-                return value;
-        return {};
-    }
-    int header_count(const QByteArray& name) const
-    {
-        int n = 0;
-        for (const auto& h : headers)
-            n += h.first == name;
-        return n;
-    }
-};
-
-// Reads the status line and headers of `raw` into `reply`; returns where
-// the body starts, or -1 while the head is incomplete.
-qsizetype parse_head(const QByteArray& raw, Reply& reply)
-{
-    const qsizetype end = raw.indexOf("\r\n\r\n");
-    if (end < 0)
-        return -1;
-    const QList<QByteArray> lines = raw.left(end).split('\n');
-    const QList<QByteArray> status_line = lines.value(0).trimmed().split(' ');
-    reply.status = status_line.value(1).toInt();
-    reply.headers.clear();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            reply.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
-    }
-    return end + 4;
-}
-
-// One request on its own connection ("Connection: close"); the reply is
-// read until the server closes.
-Reply http(int port, const QByteArray& method, const QByteArray& target, const QList<QByteArray>& header_lines = {},
-           const QByteArray& body = {})
-{
-    Reply reply;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    if (!socket.waitForConnected(guard_ms))
-        return reply;
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    for (const QByteArray& line : header_lines)
-        request += line + "\r\n";
-    request += "\r\n" + body;
-    socket.write(request);
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(guard_ms)) {
-    }
-    QByteArray raw;
-    QDeadlineTimer deadline(guard_ms);
-    while (!deadline.hasExpired()) {
-        raw += socket.readAll();
-        if (socket.state() == QAbstractSocket::UnconnectedState || !socket.waitForReadyRead(guard_ms))
-            break;
-    }
-    raw += socket.readAll();
-
-    const qsizetype end = parse_head(raw, reply);
-    if (end >= 0)
-        reply.body = raw.mid(end);
-    return reply;
-}
-
-// Sends one request on a kept-alive connection and reads its reply, whose
-// body length is given by Content-Length (none after HEAD).
-Reply exchange(QTcpSocket& socket, const QByteArray& method, const QByteArray& target, const QByteArray& body = {})
-{
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    if (!body.isEmpty())
-        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\n";
-    socket.write(request + "\r\n" + body);
-    Reply reply;
-    QByteArray raw;
-    qsizetype end = -1;
-    QDeadlineTimer deadline(guard_ms);
-    while (!deadline.hasExpired()) {
-        raw += socket.readAll();
-        if (end < 0)
-            end = parse_head(raw, reply);
-        if (end >= 0) {
-            const qsizetype length = method == "HEAD" ? 0 : reply.header("content-length").toLongLong();
-            if (raw.size() - end >= length) {
-                reply.body = raw.mid(end, length);
-                return reply;
-            }
-        }
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-    }
-    return Reply{};
-}
-
-// A server process with its stdout collected line by line.
-class Server {
-public:
-    bool start(const QStringList& arguments)
-    {
-        process_.start(QStringLiteral(PIB_SERVER_BIN), arguments);
-        if (!process_.waitForStarted(guard_ms))
-            return false;
-        static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/$"));
-        if (!wait_for_lines(1))
-            return false;
-        const auto match = listening.match(lines_.value(0));
-        port_ = match.hasMatch() ? match.captured(1).toInt() : 0;
-        return port_ > 0;
-    }
-    bool start_on(const QString& content_dir) { return start_on(QStringList{content_dir}); }
-    bool start_on(const QStringList& content_dirs)
-    {
-        QStringList arguments{"--port", "0"};
-        for (const QString& dir : content_dirs)
-            arguments << "--content" << dir;
-        return start(arguments);
-    }
-
-    // True once at least `count` lines have come.
-    bool wait_for_lines(qsizetype count)
-    {
-        QDeadlineTimer deadline(guard_ms);
-        while (read_lines() < count) {
-            if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime())))
-                return read_lines() >= count;
-        }
-        return true;
-    }
-    QStringList lines()
-    {
-        read_lines();
-        return lines_;
-    }
-    bool finish()
-    {
-        return process_.state() == QProcess::NotRunning || process_.waitForFinished(guard_ms);
-    }
-    ~Server()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(guard_ms);
-        }
-    }
-
-    QProcess process_;
-    int port_ = 0;
-
-private:
-    qsizetype read_lines()
-    {
-        while (process_.canReadLine())
-            lines_ << QString::fromUtf8(process_.readLine()).chopped(1);
-        return lines_.size();
-    }
-    QStringList lines_;
-};
 
 // The "v" of each hit of a views reply, in order.
 QStringList view_names(const Reply& reply)
@@ -258,6 +93,8 @@ private slots:
     void analyticsViewsInPages_data();
     void analyticsViewsInPages();
     void analyticsStoreBoundsBytes();
+    void bodyLimitsPerRoute_data();
+    void bodyLimitsPerRoute();
 
     void keptAliveConnection();
     void connectionsSetNoDelay();
@@ -920,6 +757,52 @@ void ContentServerTest::analyticsStoreBoundsBytes()
     QVERIFY(!store.record({{"v", std::string(40, 'x')}}));
     QCOMPARE(store.size(), std::size_t(2));
     QCOMPARE(store.bytes(), std::size_t(32));
+}
+
+void ContentServerTest::bodyLimitsPerRoute_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("status");
+
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const QByteArray multipart = "multipart/form-data; boundary=b";
+    const QByteArray analytics = "/analytics/collect", credentials = "/community/api/check_credentials.xml",
+                     send = "/php/send.php", upload = "/php/upload.php";
+    QTest::newRow("analytics: multipart") << analytics << multipart << 300 << 415;
+    QTest::newRow("analytics: 2 MB") << analytics << form << 2000000 << 413;
+    QTest::newRow("credentials: 4 KiB") << credentials << form << 4096 << 200;
+    QTest::newRow("credentials: 4 KiB and a byte") << credentials << form << 4097 << 413;
+    QTest::newRow("credentials: 1 MB") << credentials << form << 1000000 << 413;
+    QTest::newRow("credentials: multipart") << credentials << multipart << 300 << 415;
+    QTest::newRow("send: 16 KiB") << send << form << 16384 << 400;
+    QTest::newRow("send: 16 KiB and a byte") << send << form << 16385 << 413;
+    QTest::newRow("upload: 2.1 MB, not multipart") << upload << form << 2100000 << 400;
+    QTest::newRow("upload: 3 MB") << upload << multipart << 3000000 << 413;
+    QTest::newRow("no such route: 1 MB") << QByteArray("/xml/catalogue.xml") << QByteArray("application/octet-stream")
+                                         << 1000000 << 404;
+}
+
+void ContentServerTest::bodyLimitsPerRoute()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, type);
+    QFETCH(int, size);
+    QFETCH(int, status);
+
+    // "username=...&password=x" or a multipart body of the given size.
+    QByteArray body;
+    if (type.startsWith("multipart/")) {
+        const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"v\"\r\n\r\n", tail = "\r\n--b--\r\n";
+        body = head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+    } else {
+        body = "password=x&username=" + QByteArray(size - 20, 'a');
+    }
+    QCOMPARE(body.size(), size);
+    const Reply reply = http(server_->port_, "POST", target,
+                             {"Content-Type: " + type, "Content-Length: " + QByteArray::number(size)}, body);
+    QCOMPARE(reply.status, status);
 }
 
 void ContentServerTest::keptAliveConnection()

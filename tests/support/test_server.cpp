@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-TestServer::TestServer(QString content_dir) : content_dir_(std::move(content_dir)) {}
+TestServer::TestServer(QString content_dir, QStringList extra_args)
+    : content_dir_(std::move(content_dir)), extra_args_(std::move(extra_args))
+{
+}
 
 TestServer::~TestServer()
 {
@@ -22,7 +25,11 @@ bool TestServer::start(int port)
     log_.clear();
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(PIB_SERVER_BIN),
-                   {QStringLiteral("--port"), QString::number(port), QStringLiteral("--content"), content_dir_});
+                   QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--content"), content_dir_} +
+                       extra_args_ +
+                       (extra_args_.contains(QStringLiteral("--state-dir"))
+                            ? QStringList{}
+                            : QStringList{QStringLiteral("--state-dir"), state_dir_.path()}));
     if (!process_.waitForStarted(10000)) {
         qWarning("content server did not start");
         return false;

@@ -3,12 +3,15 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 // The real content server on 127.0.0.1, on a free port unless one is given.
 class TestServer {
 public:
-    explicit TestServer(QString content_dir);
+    // extra_args: further options of the server. Its private state (uploads, outbox, accounts)
+    // goes into a temporary folder of its own unless extra_args name a --state-dir.
+    explicit TestServer(QString content_dir, QStringList extra_args = {});
     ~TestServer();
 
     // Starts the server; false (with a QTest warning) when it did not come up.
@@ -23,6 +26,8 @@ public:
 
 private:
     QString content_dir_;
+    QStringList extra_args_;
+    QTemporaryDir state_dir_;
     QProcess process_;
     int port_ = 0;
     QStringList log_;

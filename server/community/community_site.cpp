@@ -1,0 +1,195 @@
+#include "community/community_site.h"
+
+#include "community/pages.h"
+#include "request_body.h"
+#include "text.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace pib::community {
+
+namespace {
+
+using Clock = RateLimiter::Clock;
+
+// Longer typed names are never account names; they are still checked
+// like any other so that the answer and its time do not tell.
+constexpr std::size_t longest_name_key = 256;
+
+void secure_page(httplib::Response &res, int status, std::string html) {
+  res.status = status;
+  res.set_header("Content-Security-Policy",
+                 "default-src 'none'; style-src 'unsafe-inline'; "
+                 "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Referrer-Policy", "no-referrer");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(std::move(html), "text/html; charset=utf-8");
+}
+
+// A form posted from a page of another site is refused: browsers name the
+// page's origin, which must be this server's.
+bool same_origin(const httplib::Request &req) {
+  if (req.get_header_value("Sec-Fetch-Site") == "cross-site")
+    return false;
+  if (!req.has_header("Origin"))
+    return true;
+  const std::string origin = req.get_header_value("Origin");
+  const std::string host = req.get_header_value("Host");
+  return !host.empty() && (origin == "http://" + host || origin == "https://" + host);
+}
+
+Notice notice_for(AccountStore::Change change) {
+  switch (change) {
+  case AccountStore::Change::Done:
+    return Notice::Welcome;
+  case AccountStore::Change::Exists:
+    return Notice::Taken;
+  case AccountStore::Change::BadName:
+    return Notice::BadName;
+  case AccountStore::Change::BadPassword:
+    return Notice::BadPassword;
+  case AccountStore::Change::Missing:
+  case AccountStore::Change::Failed:
+    break;
+  }
+  return Notice::Failed;
+}
+
+int status_for(Notice notice) {
+  switch (notice) {
+  case Notice::Welcome:
+    return 201;
+  case Notice::Taken:
+    return 409;
+  case Notice::TooMany:
+    return 429;
+  case Notice::Refused:
+    return 403;
+  case Notice::Failed:
+    return 500;
+  default:
+    return 400;
+  }
+}
+
+} // namespace
+
+fs::path accounts_file(const fs::path &state_dir) {
+  return state_dir / "community" / "accounts.sqlite";
+}
+
+std::string credentials_xml(bool correct, std::string_view user,
+                            std::string_view error) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<credentials for_user=\"";
+  out += markup_escape(user);
+  out += "\"><correct>";
+  out += correct ? "true" : "false";
+  out += "</correct>";
+  if (!error.empty())
+    out += "<error>" + std::string(error) + "</error>";
+  out += "</credentials>\n";
+  return out;
+}
+
+CommunitySite::CommunitySite(CommunityOptions options, const fs::path &state_dir)
+    : accounts_(accounts_file(state_dir)),
+      user_failures_(options.login_attempts, login_window),
+      address_failures_(options.login_attempts * address_factor, login_window),
+      registrations_(registrations_per_hour, std::chrono::hours(1)) {}
+
+CommunitySite::Reply CommunitySite::check_credentials(const std::string &client,
+                                                      const std::string &body) {
+  FormFields fields = parse_form(body);
+  if (!fields.contains("username") || !fields.contains("password"))
+    return {400, credentials_xml(false, {})};
+  const std::string &name = fields["username"];
+  const std::string &password = fields["password"];
+  const std::string key = ascii_lower(name.substr(0, longest_name_key));
+
+  const auto now = Clock::now();
+  if (!user_failures_.allows(key, now) || !address_failures_.allows(client, now)) {
+    const long long wait = std::max(user_failures_.seconds_until_allowed(key, now),
+                                    address_failures_.seconds_until_allowed(client, now));
+    return {429, credentials_xml(false, {}, "too_many_attempts"), std::max(wait, 1LL)};
+  }
+  std::optional<std::string> user =
+      name.size() <= longest_name_key ? accounts_.check(name, password)
+                                      : accounts_.check({}, password);
+  if (!user) {
+    user_failures_.take(key, Clock::now());
+    address_failures_.take(client, Clock::now());
+    return {200, credentials_xml(false, {})};
+  }
+  user_failures_.reset(key);
+  return {200, credentials_xml(true, *user)};
+}
+
+void CommunitySite::register_routes(httplib::Server &server) {
+  server.Post("/community/api/check_credentials.xml",
+              [this](const httplib::Request &req, httplib::Response &res,
+                     const httplib::ContentReader &read) {
+                const std::string type = "application/xml; charset=utf-8";
+                RequestBody body = read_request_body(req, read, res, max_credentials_body);
+                if (body.outcome != RequestBody::Outcome::Complete) {
+                  refuse_request_body(body, res, credentials_xml(false, {}), type);
+                  return;
+                }
+                const Reply reply = check_credentials(req.remote_addr, body.bytes);
+                res.status = reply.status;
+                if (reply.retry_after > 0)
+                  res.set_header("Retry-After", std::to_string(reply.retry_after));
+                res.set_header("Cache-Control", "no-store");
+                res.set_content(reply.body, type);
+              });
+  server.Get("/community/api/check_credentials.xml",
+             [](const httplib::Request &, httplib::Response &res) {
+               res.status = 405;
+               res.set_header("Allow", "POST");
+             });
+
+  server.Get("/community", [](const httplib::Request &, httplib::Response &res) {
+    res.set_redirect("/community/", 301);
+  });
+  server.Get("/community/", [](const httplib::Request &, httplib::Response &res) {
+    secure_page(res, 200, front_page());
+  });
+
+  for (Language language : {Language::English, Language::Welsh}) {
+    const std::string path = "/community/" + std::string(registration_path(language));
+    server.Get(path, [language](const httplib::Request &, httplib::Response &res) {
+      secure_page(res, 200, registration_page(language, Notice::None, {}));
+    });
+    server.Post(path, [this, language](const httplib::Request &req,
+                                       httplib::Response &res,
+                                       const httplib::ContentReader &read) {
+      RequestBody body = read_request_body(req, read, res, max_registration_body);
+      if (body.outcome != RequestBody::Outcome::Complete) {
+        refuse_request_body(body, res);
+        return;
+      }
+      FormFields fields = parse_form(body.bytes);
+      std::string &name = fields["username"];
+      std::string &password = fields["password"];
+      Notice notice = Notice::Failed;
+      if (!same_origin(req))
+        notice = Notice::Refused;
+      else if (!registrations_.take(req.remote_addr, Clock::now()))
+        notice = Notice::TooMany;
+      else if (password != fields["password2"])
+        notice = Notice::Mismatch;
+      else
+        notice = notice_for(accounts_.add(name, password));
+      if (!is_single_line_text(name) || name.size() > longest_name_key)
+        name.clear(); // not shown again
+      secure_page(res, status_for(notice), registration_page(language, notice, name));
+    });
+  }
+}
+
+} // namespace pib::community

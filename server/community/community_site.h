@@ -1,0 +1,71 @@
+#pragma once
+
+#include "community/accounts.h"
+#include "community/community_options.h"
+#include "rate_limit.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace pib::community {
+
+inline constexpr std::size_t max_credentials_body = 4096;
+inline constexpr std::size_t max_registration_body = 4096;
+inline constexpr auto login_window = std::chrono::minutes(15);
+inline constexpr std::size_t address_factor = 4;
+// New accounts per client address per hour through the registration page.
+inline constexpr std::size_t registrations_per_hour = 10;
+
+// The community site under /community/ with its own storage, the accounts
+// file community/accounts.sqlite of the state folder.
+//
+// POST /community/api/check_credentials.xml
+//   URL-encoded `username` and `password`. 200, application/xml:
+//     <?xml version="1.0" encoding="UTF-8"?>
+//     <credentials for_user="NAME"><correct>true</correct></credentials>
+//   NAME being the user name as stored (names match without regard to
+//   ASCII case). A wrong password and an unknown user get the same reply,
+//   with for_user="" and <correct>false</correct>, in about the same time.
+//   400 (the same false reply) without both fields; 413 for a body over
+//   4 KiB; 429 with the false reply, an <error>too_many_attempts</error>
+//   child and Retry-After once a user name, or a client address, has
+//   failed too often (login_attempts per name, address_factor times that
+//   per address, in login_window; a success clears the name's count).
+//
+// GET /community/ : a front page. GET /community/en/cyfrif/logio-mewn and
+// /community/cy/cyfrif/logio-mewn: the registration page in English and
+// in Welsh; POST there (username, password, password2) makes an account.
+class CommunitySite {
+public:
+  CommunitySite(CommunityOptions options, const std::filesystem::path &state_dir);
+
+  void register_routes(httplib::Server &server);
+  AccountStore &accounts() { return accounts_; }
+
+  struct Reply {
+    int status;
+    std::string body;
+    long long retry_after = 0; // seconds, with 429
+  };
+  Reply check_credentials(const std::string &client, const std::string &body);
+
+private:
+  AccountStore accounts_;
+  RateLimiter user_failures_;
+  RateLimiter address_failures_;
+  RateLimiter registrations_;
+};
+
+// Where the accounts live in a state folder.
+std::filesystem::path accounts_file(const std::filesystem::path &state_dir);
+
+// The reply to a credential check.
+std::string credentials_xml(bool correct, std::string_view user,
+                            std::string_view error = {});
+
+} // namespace pib::community

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pib::mail {
+
+// Hands one composed message on. `error` says why not, in words that
+// carry no address.
+class Delivery {
+public:
+  virtual ~Delivery() = default;
+  virtual bool deliver(std::string_view sender, std::string_view recipient,
+                       std::string_view message, std::string &error) = 0;
+};
+
+// Writes each message as "<UTC date>-<time>-<random>.eml" into a folder,
+// atomically, so the whole product runs on one machine.
+std::unique_ptr<Delivery> make_outbox_delivery(std::filesystem::path folder);
+
+// Sends each message by SMTP through libcurl to `url` (smtp://HOST[:PORT]
+// or smtps://...), logging in when `user` is not empty. Off the loopback
+// the session is always encrypted: smtps, or STARTTLS, which is then
+// required. curl_global_init must have run.
+std::unique_ptr<Delivery> make_smtp_delivery(std::string url, std::string user,
+                                             std::string password);
+
+// True for an smtp:// or smtps:// address with a host and no user name or
+// password in it.
+bool is_smtp_url(std::string_view url);
+
+} // namespace pib::mail

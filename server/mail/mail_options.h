@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace pib::mail {
+
+struct MailOptions {
+  std::string outbox;   // empty: outbox/ in the state folder
+  std::string smtp_url; // empty: messages go to the outbox
+  std::string mail_from = "pib@localhost";
+  std::string studio_address = "studio@localhost"; // empty: no studio copies
+  std::chrono::seconds upload_expiry{3600};         // an upload never sent
+  std::size_t rate = 30; // uploads, and sends, per client address per hour
+};
+
+inline constexpr std::size_t max_rate_option = 100000;
+inline constexpr long long max_upload_expiry_option = 7 * 24 * 3600;
+
+} // namespace pib::mail

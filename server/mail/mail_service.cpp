@@ -1,0 +1,222 @@
+#include "mail/mail_service.h"
+
+#include "connections.h"
+#include "console.h"
+#include "mail/address.h"
+#include "mail/jpeg.h"
+#include "mail/message.h"
+#include "private_files.h"
+#include "request_body.h"
+#include "text.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace pib::mail {
+
+static_assert(max_upload_body <= max_request_body);
+
+namespace {
+
+using Clock = RateLimiter::Clock;
+
+constexpr std::array send_fields = {"to_email", "from_email", "message",
+                                    "subject",  "attachment", "include_kelpo"};
+
+void answer(httplib::Response &res, int status, const std::string &body) {
+  res.status = status;
+  res.set_content(body, "text/plain; charset=utf-8");
+}
+
+} // namespace
+
+fs::path outbox_folder(const MailOptions &options, const fs::path &state_dir) {
+  return options.outbox.empty() ? state_dir / "outbox" : fs::path(options.outbox);
+}
+
+std::unique_ptr<Delivery> make_delivery(const MailOptions &options,
+                                        const fs::path &state_dir) {
+  if (options.smtp_url.empty())
+    return make_outbox_delivery(outbox_folder(options, state_dir));
+  const char *user = std::getenv("PIB_SMTP_USER");
+  const char *password = std::getenv("PIB_SMTP_PASSWORD");
+  return make_smtp_delivery(options.smtp_url, user ? user : "",
+                            password ? password : "");
+}
+
+MailService::MailService(MailOptions options, const fs::path &state_dir,
+                         std::unique_ptr<Delivery> delivery)
+    : options_(std::move(options)),
+      uploads_(state_dir / "mail" / "uploads", options_.upload_expiry,
+               max_waiting_uploads),
+      delivery_(std::move(delivery)),
+      upload_limit_(options_.rate, std::chrono::hours(1)),
+      send_limit_(options_.rate, std::chrono::hours(1)) {}
+
+MailService::~MailService() {
+  {
+    std::lock_guard lock(expiry_mutex_);
+    stopping_ = true;
+  }
+  expiry_wake_.notify_all();
+  if (expiry_.joinable())
+    expiry_.join();
+}
+
+void MailService::start_expiry() {
+  const auto interval = std::clamp<std::chrono::seconds>(
+      options_.upload_expiry / 4, std::chrono::seconds(1), std::chrono::seconds(60));
+  expiry_ = std::thread([this, interval] {
+    std::unique_lock lock(expiry_mutex_);
+    while (!stopping_) {
+      lock.unlock();
+      uploads_.sweep(std::chrono::system_clock::now());
+      lock.lock();
+      expiry_wake_.wait_for(lock, interval, [this] { return stopping_; });
+    }
+  });
+}
+
+MailService::Reply MailService::upload(const std::string &client,
+                                       const UploadedFiles &files) {
+  if (!upload_limit_.take(client, Clock::now()))
+    return {429, "error=rate_limited"};
+  if (files.count != 1) // none, or two: which one?
+    return {400, "error=no_file"};
+  if (files.too_large)
+    return {413, "error=too_large"};
+  if (!is_jpeg(files.data))
+    return {415, "error=not_jpeg"};
+  UploadStore::Saved saved = uploads_.save(files.data);
+  switch (saved.outcome) {
+  case UploadStore::Saved::Outcome::Stored:
+    return {200, "fileName=" + saved.name};
+  case UploadStore::Saved::Outcome::Full:
+    return {503, "error=busy"};
+  case UploadStore::Saved::Outcome::Failed:
+    break;
+  }
+  report_error("cannot store an upload under " + uploads_.folder().string());
+  return {500, "error=server"};
+}
+
+MailService::Reply MailService::send(const std::string &client,
+                                     const std::string &body) {
+  if (!send_limit_.take(client, Clock::now()))
+    return {429, "rate_limited"};
+  FormFields fields = parse_form(body);
+  for (const char *name : send_fields) {
+    if (!fields.contains(name))
+      return {400, "missing_field"};
+  }
+  const std::string &to = fields["to_email"];
+  const std::string &from = fields["from_email"];
+  if (!is_photo_address(to) || !is_photo_address(from))
+    return {400, "invalid_address"};
+  // One line each: a line break could start a header of its own.
+  for (const char *name : send_fields) {
+    if (!is_single_line_text(fields[name]))
+      return {400, "invalid_field"};
+  }
+  const std::string &kelpo = fields["include_kelpo"];
+  if (fields["subject"].size() > max_subject_bytes ||
+      fields["message"].size() > max_message_bytes ||
+      (kelpo != "yes" && kelpo != "no"))
+    return {400, "invalid_field"};
+  if (!UploadStore::is_upload_name(fields["attachment"]))
+    return {400, "invalid_attachment"};
+  std::optional<std::string> photo = uploads_.take(fields["attachment"]);
+  if (!photo)
+    return {404, "unknown_attachment"};
+
+  PhotoMail mail{options_.mail_from, to, from, fields["subject"],
+                 fields["message"], *photo};
+  const auto now = std::chrono::system_clock::now();
+  std::string error;
+  if (!delivery_->deliver(mail.sender, mail.to,
+                          compose_message(mail, now, random_hex(16)), error)) {
+    report_error("mail delivery failed: " + error);
+    return {502, "delivery_failed"};
+  }
+  if (kelpo == "yes" && !options_.studio_address.empty()) {
+    mail.to = options_.studio_address;
+    if (!delivery_->deliver(mail.sender, mail.to,
+                            compose_message(mail, now, random_hex(16)), error))
+      report_error("the studio copy was not delivered: " + error);
+  }
+  return {200, "1"};
+}
+
+void MailService::register_routes(httplib::Server &server) {
+  server.Post("/php/upload.php", [this](const httplib::Request &req,
+                                        httplib::Response &res,
+                                        const httplib::ContentReader &read) {
+    if (!req.is_multipart_form_data()) {
+      discard_request_body(req, read, res);
+      answer(res, 400, "error=not_multipart");
+      return;
+    }
+    // The library parses the parts; only "Filedata" is kept, and no more
+    // of it than a photo may have. The rest is read and dropped.
+    UploadedFiles files;
+    bool in_file = false;
+    std::size_t seen = 0;
+    const bool complete = read(
+        [&](const httplib::MultipartFormData &part) {
+          in_file = part.name == "Filedata";
+          files.count += in_file;
+          return true;
+        },
+        [&](const char *data, std::size_t length) {
+          seen += length;
+          if (seen > max_upload_body)
+            files.too_large = true;
+          if (in_file && files.count == 1 && !files.too_large) {
+            if (length >= max_photo_bytes - files.data.size())
+              files.too_large = true;
+            else
+              files.data.append(data, length);
+          }
+          return seen <= max_request_body;
+        });
+    if (!complete) {
+      if (files.too_large || res.status == 413) {
+        res.set_header("Connection", "close");
+        answer(res, 413, "error=too_large");
+      } else {
+        answer(res, 400, "error=not_multipart");
+      }
+      return;
+    }
+    const Reply reply = upload(req.remote_addr, files);
+    if (reply.status == 429)
+      res.set_header("Retry-After", std::to_string(upload_limit_.seconds_until_allowed(
+                                        req.remote_addr, Clock::now())));
+    answer(res, reply.status, reply.body);
+  });
+
+  server.Post("/php/send.php", [this](const httplib::Request &req,
+                                      httplib::Response &res,
+                                      const httplib::ContentReader &read) {
+    RequestBody body = read_request_body(req, read, res, max_send_body);
+    if (body.outcome != RequestBody::Outcome::Complete) {
+      refuse_request_body(body, res,
+                          body.outcome == RequestBody::Outcome::TooLarge    ? "too_large"
+                          : body.outcome == RequestBody::Outcome::Multipart ? "not_a_form"
+                                                                            : "missing_field");
+      return;
+    }
+    const Reply reply = send(req.remote_addr, body.bytes);
+    if (reply.status == 429)
+      res.set_header("Retry-After", std::to_string(send_limit_.seconds_until_allowed(
+                                        req.remote_addr, Clock::now())));
+    answer(res, reply.status, reply.body);
+  });
+}
+
+} // namespace pib::mail

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mail/delivery.h"
+#include "mail/mail_options.h"
+#include "mail/upload_store.h"
+#include "rate_limit.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace pib::mail {
+
+// A photo must be smaller than this many bytes.
+inline constexpr std::size_t max_photo_bytes = 2048000;
+// The upload's whole body: the photo and the multipart framing.
+inline constexpr std::size_t max_upload_body = max_photo_bytes + 64 * 1024;
+// The send's form: two addresses, subject, message and the rest.
+inline constexpr std::size_t max_send_body = 16 * 1024;
+inline constexpr std::size_t max_subject_bytes = 256;
+inline constexpr std::size_t max_message_bytes = 4096;
+// Uploads waiting for their send; more are refused until some go.
+inline constexpr std::size_t max_waiting_uploads = 256;
+
+// The photo e-mail endpoints with their own storage: uploads under
+// mail/uploads/ of the state folder, kept until sent or expired.
+//
+// POST /php/upload.php
+//   multipart/form-data with a file part "Filedata": a JPEG (checked by its
+//   bytes) under 2,048,000 bytes. 200 with "fileName=NAME" (URL-encoded
+//   variables, text/plain), NAME being the server's name for the upload.
+//   Refusals carry "error=CODE": 400 not_multipart or no_file, 413
+//   too_large, 415 not_jpeg, 429 rate_limited, 503 busy, 500 server.
+//
+// POST /php/send.php
+//   URL-encoded to_email, from_email, message, subject, attachment (a NAME
+//   from the upload) and include_kelpo ("yes" or "no"). Sends the photo to
+//   to_email from the configured sender with from_email as Reply-To, and
+//   with "yes" a copy to the studio address; the upload is gone after.
+//   200 with exactly "1" when the friend's message was handed on. Else a
+//   reason: 400 missing_field, invalid_address, invalid_field or
+//   invalid_attachment; 404 unknown_attachment; 413 too_large; 415
+//   not_a_form; 429 rate_limited; 502 delivery_failed.
+//
+// Addresses and texts never reach a log line.
+class MailService {
+public:
+  MailService(MailOptions options, const std::filesystem::path &state_dir,
+              std::unique_ptr<Delivery> delivery);
+  ~MailService();
+
+  void register_routes(httplib::Server &server);
+  // Deletes expired uploads now and then on a thread of its own, until
+  // destruction.
+  void start_expiry();
+
+  UploadStore &uploads() { return uploads_; }
+
+private:
+  struct Reply {
+    int status;
+    std::string body;
+  };
+  struct UploadedFiles {
+    int count = 0;          // "Filedata" parts
+    bool too_large = false; // the photo, or the whole body
+    std::string data;       // of the first one
+  };
+  Reply upload(const std::string &client, const UploadedFiles &files);
+  Reply send(const std::string &client, const std::string &body);
+
+  MailOptions options_;
+  UploadStore uploads_;
+  std::unique_ptr<Delivery> delivery_;
+  RateLimiter upload_limit_;
+  RateLimiter send_limit_;
+
+  std::mutex expiry_mutex_;
+  std::condition_variable expiry_wake_;
+  bool stopping_ = false;
+  std::thread expiry_;
+};
+
+// The delivery the options ask for: SMTP to --smtp-url (user and password
+// from PIB_SMTP_USER and PIB_SMTP_PASSWORD), else the outbox folder.
+std::unique_ptr<Delivery> make_delivery(const MailOptions &options,
+                                        const std::filesystem::path &state_dir);
+
+// The outbox folder the options name, or outbox/ in the state folder.
+std::filesystem::path outbox_folder(const MailOptions &options,
+                                    const std::filesystem::path &state_dir);
+
+} // namespace pib::mail

@@ -1,0 +1,177 @@
+#include "server_client.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+QByteArray Reply::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key == name)
+            return value;
+    return {};
+}
+
+int Reply::header_count(const QByteArray& name) const
+{
+    int n = 0;
+    for (const auto& h : headers)
+        n += h.first == name;
+    return n;
+}
+
+qsizetype parse_head(const QByteArray& raw, Reply& reply)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return -1;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    const QList<QByteArray> status_line = lines.value(0).trimmed().split(' ');
+    reply.status = status_line.value(1).toInt();
+    reply.headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            reply.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+    }
+    return end + 4;
+}
+
+Reply http(int port, const QByteArray& method, const QByteArray& target, const QList<QByteArray>& header_lines,
+           const QByteArray& body)
+{
+    Reply reply;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(guard_ms))
+        return reply;
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const QByteArray& line : header_lines)
+        request += line + "\r\n";
+    request += "\r\n" + body;
+    socket.write(request);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(guard_ms)) {
+    }
+    QByteArray raw;
+    QDeadlineTimer deadline(guard_ms);
+    while (!deadline.hasExpired()) {
+        raw += socket.readAll();
+        if (socket.state() == QAbstractSocket::UnconnectedState || !socket.waitForReadyRead(guard_ms))
+            break;
+    }
+    raw += socket.readAll();
+
+    const qsizetype end = parse_head(raw, reply);
+    if (end >= 0)
+        reply.body = raw.mid(end);
+    return reply;
+}
+
+Reply exchange(QTcpSocket& socket, const QByteArray& method, const QByteArray& target, const QByteArray& body)
+{
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!body.isEmpty())
+        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\n";
+    socket.write(request + "\r\n" + body);
+    Reply reply;
+    QByteArray raw;
+    qsizetype end = -1;
+    QDeadlineTimer deadline(guard_ms);
+    while (!deadline.hasExpired()) {
+        raw += socket.readAll();
+        if (end < 0)
+            end = parse_head(raw, reply);
+        if (end >= 0) {
+            const qsizetype length = method == "HEAD" ? 0 : reply.header("content-length").toLongLong();
+            if (raw.size() - end >= length) {
+                reply.body = raw.mid(end, length);
+                return reply;
+            }
+        }
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    return Reply{};
+}
+
+QByteArray url_encoded(const FormFieldList& fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        body += (body.isEmpty() ? "" : "&") + name + "=";
+        for (char c : value) {
+            const auto byte = uchar(c);
+            if (QByteArray("-._~").contains(c) || (byte < 0x80 && QChar::isLetterOrNumber(byte)))
+                body += c;
+            else
+                body += '%' + QByteArray::number(byte, 16).rightJustified(2, '0');
+        }
+    }
+    return body;
+}
+
+Reply post_form(int port, const QByteArray& target, const QByteArray& body, const QList<QByteArray>& headers)
+{
+    return http(port, "POST", target,
+                QList<QByteArray>{"Content-Type: application/x-www-form-urlencoded",
+                                  "Content-Length: " + QByteArray::number(body.size())} +
+                    headers,
+                body);
+}
+
+bool Server::start(const QStringList& arguments)
+{
+    process_.start(QStringLiteral(PIB_SERVER_BIN), arguments);
+    if (!process_.waitForStarted(guard_ms))
+        return false;
+    static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/$"));
+    if (!wait_for_lines(1))
+        return false;
+    const auto match = listening.match(lines_.value(0));
+    port_ = match.hasMatch() ? match.captured(1).toInt() : 0;
+    return port_ > 0;
+}
+
+bool Server::start_on(const QStringList& content_dirs)
+{
+    QStringList arguments{"--port", "0", "--state-dir", state_.filePath("state")};
+    for (const QString& dir : content_dirs)
+        arguments << "--content" << dir;
+    return start(arguments);
+}
+
+bool Server::wait_for_lines(qsizetype count)
+{
+    QDeadlineTimer deadline(guard_ms);
+    while (read_lines() < count) {
+        if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime())))
+            return read_lines() >= count;
+    }
+    return true;
+}
+
+QStringList Server::lines()
+{
+    read_lines();
+    return lines_;
+}
+
+bool Server::finish()
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(guard_ms);
+}
+
+Server::~Server()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(guard_ms);
+    }
+}
+
+qsizetype Server::read_lines()
+{
+    while (process_.canReadLine())
+        lines_ << QString::fromUtf8(process_.readLine()).chopped(1);
+    return lines_.size();
+}

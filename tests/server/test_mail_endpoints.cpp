@@ -1,0 +1,719 @@
+// The photo e-mail endpoints, php/upload.php and php/send.php, on the real
+// server: messages written to the outbox, or sent to a real SMTP listener
+// on 127.0.0.1 (tests/server/mail_tool.py on Debian's python3-aiosmtpd).
+// Every message is read back by Python's own e-mail parser.
+
+#include "mail/address.h"
+#include "mail/jpeg.h"
+#include "mail/upload_store.h"
+#include "rate_limit.h"
+
+#include "server_client.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <sodium.h>
+
+namespace mail = pib::mail;
+
+namespace {
+
+using Fields = FormFieldList;
+
+struct Part {
+    QByteArray name;
+    QByteArray filename;
+    QByteArray data;
+};
+
+// A real JPEG of exactly `size` bytes (at least ~700): a small picture,
+// padded with comment segments after the start-of-image marker.
+QByteArray jpeg_of_size(int size)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    if (size <= 0)
+        return bytes;
+    QByteArray padding;
+    qsizetype need = size - bytes.size();
+    while (need > 0) {
+        qsizetype segment = qMin<qsizetype>(need, 65537);
+        if (need - segment > 0 && need - segment < 4)
+            segment = need - 4;
+        const int length = int(segment - 2);
+        padding += "\xff\xfe";
+        padding += char(length >> 8);
+        padding += char(length & 0xff);
+        padding += QByteArray(length - 2, 'p');
+        need -= segment;
+    }
+    return bytes.left(2) + padding + bytes.mid(2);
+}
+
+const QByteArray photo = jpeg_of_size(0);
+
+QByteArray multipart(const QList<Part>& parts, const QByteArray& boundary)
+{
+    QByteArray body;
+    for (const Part& part : parts) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
+        if (!part.filename.isEmpty())
+            body += "; filename=\"" + part.filename + "\"\r\nContent-Type: image/jpeg";
+        body += "\r\n\r\n" + part.data + "\r\n";
+    }
+    return body + "--" + boundary + "--\r\n";
+}
+
+Reply upload_parts(int port, const QList<Part>& parts)
+{
+    // Quoted, as Qt's multipart writer sends it.
+    const QByteArray boundary = "boundary_.oOo._test";
+    const QByteArray body = multipart(parts, boundary);
+    return http(port, "POST", "/php/upload.php",
+                {"Content-Type: multipart/form-data; boundary=\"" + boundary + "\"",
+                 "Content-Length: " + QByteArray::number(body.size())},
+                body);
+}
+
+Reply upload(int port, const QByteArray& bytes)
+{
+    return upload_parts(port, {{"Filedata", "kelpo_042.jpg", bytes}});
+}
+
+QByteArray uploaded_name(const Reply& reply)
+{
+    return reply.body.startsWith("fileName=") ? reply.body.mid(9) : QByteArray();
+}
+
+Reply send(int port, const Fields& fields)
+{
+    return post_form(port, "/php/send.php", url_encoded(fields));
+}
+
+const QByteArray welsh_subject = "Pib / Edrych ar hwn... Dŵr a gŵyl ŷd — llun gan Siân, " + QByteArray(60, 'x');
+
+Fields send_fields(const QByteArray& attachment, const QByteArray& kelpo = "no")
+{
+    return {{"to_email", "friend@example.com"}, {"from_email", "child.one@example.org"},
+            {"message", "Edrych ar fy llun i! ŵ ŷ"}, {"subject", welsh_subject},
+            {"attachment", attachment}, {"include_kelpo", kelpo}};
+}
+
+Fields with(Fields fields, const QByteArray& name, const QByteArray& value)
+{
+    for (auto& field : fields)
+        if (field.first == name)
+            field.second = value;
+    return fields;
+}
+
+Fields without(Fields fields, const QByteArray& name)
+{
+    fields.removeIf([&](const auto& field) { return field.first == name; });
+    return fields;
+}
+
+QStringList files_in(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        out << QDir(folder).filePath(name);
+    return out;
+}
+
+// Every message of `files`, as Python's e-mail parser reads it.
+QJsonArray parse_mail(const QStringList& files)
+{
+    QProcess parser;
+    parser.start(QStringLiteral(PIB_PYTHON), QStringList{PIB_MAIL_TOOL, "parse"} + files);
+    if (!parser.waitForFinished(guard_ms) || parser.exitCode() != 0) {
+        qWarning("%s", parser.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(parser.readAllStandardOutput()).array();
+}
+
+// An SMTP listener on 127.0.0.1 that stores what it receives.
+class SmtpSink {
+public:
+    bool start(const QString& folder)
+    {
+        folder_ = folder;
+        process_.start(QStringLiteral(PIB_PYTHON), {PIB_MAIL_TOOL, "smtp", folder});
+        if (!process_.waitForStarted(guard_ms))
+            return false;
+        while (!process_.canReadLine() && process_.waitForReadyRead(guard_ms)) {
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        if (!line.startsWith("listening "))
+            qWarning("%s", process_.readAllStandardError().constData());
+        port_ = line.startsWith("listening ") ? line.mid(10).toInt() : 0;
+        return port_ > 0;
+    }
+    ~SmtpSink()
+    {
+        process_.kill();
+        process_.waitForFinished(guard_ms);
+    }
+    QStringList messages() const
+    {
+        return files_in(folder_).filter(QRegularExpression("\\.eml$"));
+    }
+    QJsonObject envelope(const QString& message) const
+    {
+        QFile file(QString(message).replace(".eml", ".json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    int port_ = 0;
+
+private:
+    QString folder_;
+    QProcess process_;
+};
+
+// Checks one parsed message against what was sent.
+void verify_message(const QJsonObject& mail, const QString& to)
+{
+    const QJsonObject headers = mail["headers"].toObject();
+    QCOMPARE(mail["defects"].toArray().size(), 0);
+    QCOMPARE(headers["to"].toString(), to);
+    QCOMPARE(headers["from"].toString(), QString("Pib <pib@test.example>"));
+    QCOMPARE(headers["reply-to"].toString(), QString("child.one@example.org"));
+    QCOMPARE(headers["subject"].toString(), QString::fromUtf8(welsh_subject));
+    QVERIFY(!headers["date"].toString().isEmpty());
+    QVERIFY(headers["message-id"].toString().endsWith("@test.example>"));
+    QVERIFY(mail["text"].toString().contains(QString::fromUtf8("Edrych ar fy llun i! ŵ ŷ")));
+    const QJsonArray attachments = mail["attachments"].toArray();
+    QCOMPARE(attachments.size(), 1);
+    QCOMPARE(attachments[0]["content_type"].toString(), QString("image/jpeg"));
+    QCOMPARE(attachments[0]["filename"].toString(), QString("pib-photo.jpg"));
+    QCOMPARE(QByteArray::fromBase64(attachments[0]["base64"].toString().toLatin1()), photo);
+}
+
+} // namespace
+
+class MailEndpointsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void photoAddressRule_data();
+    void photoAddressRule();
+    void jpegCheck_data();
+    void jpegCheck();
+    void rateLimiter();
+    void uploadStore();
+
+    void sendsThroughTheOutbox_data();
+    void sendsThroughTheOutbox();
+    void uploadRefusals_data();
+    void uploadRefusals();
+    void sendRefusals_data();
+    void sendRefusals();
+    void rateLimitPerClient();
+    void refusesToStart_data();
+    void refusesToStart();
+    void storesNothingUntilUsed();
+
+    void sendsBySmtp();
+    void smtpFailures_data();
+    void smtpFailures();
+
+private:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString uploads() const { return path("state/mail/uploads"); }
+    QString outbox() const { return path("state/outbox"); }
+    QStringList server_arguments(const QString& state, const QStringList& extra = {}) const
+    {
+        return QStringList{"--port", "0", "--content", path("content"), "--state-dir", state,
+                           "--mail-from", "pib@test.example", "--studio-address", "studio@test.example"} +
+               extra;
+    }
+
+    QTemporaryDir dir_;
+    Server server_; // the outbox; rate limits out of the way
+};
+
+void MailEndpointsTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(sodium_init() >= 0);
+    QVERIFY(mail::is_jpeg(std::string_view(photo.constData(), photo.size())));
+    QVERIFY(QDir().mkpath(path("content/xml")));
+    QVERIFY(server_.start(server_arguments(path("state"), {"--mail-rate", "100000"})));
+}
+
+void MailEndpointsTest::init()
+{
+    for (const QString& file : files_in(outbox()) + files_in(uploads()))
+        QFile::remove(file);
+}
+
+void MailEndpointsTest::photoAddressRule_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("plain") << QByteArray("friend@example.com") << true;
+    QTest::newRow("upper case") << QByteArray("Friend@Example.COM") << true;
+    QTest::newRow("dots, hyphens, underscores") << QByteArray("ab.cd-ef_g@x-y.example.org") << true;
+    QTest::newRow("two dots after the at") << QByteArray("ab@mail.example.co.uk") << true;
+    QTest::newRow("six-letter ending") << QByteArray("ab@example.museum") << true;
+    QTest::newRow("domain starting with _") << QByteArray("ab@_x.co") << true;
+    QTest::newRow("shortest domain") << QByteArray("ab@c_.de") << true;
+    QTest::newRow("one character before the at") << QByteArray("a@example.com") << false;
+    QTest::newRow("starts with a digit") << QByteArray("1ab@example.com") << false;
+    QTest::newRow("one character between at and the only dot") << QByteArray("ab@c.uk") << false;
+    QTest::newRow("one-letter ending") << QByteArray("ab@example.c") << false;
+    QTest::newRow("ending in a digit") << QByteArray("ab@example.c1") << false;
+    QTest::newRow("no dot after the at") << QByteArray("ab@examplecom") << false;
+    QTest::newRow("two ats") << QByteArray("ab@cd@example.com") << false;
+    QTest::newRow("space") << QByteArray("a b@example.com") << false;
+    QTest::newRow("plus") << QByteArray("ab+x@example.com") << false;
+    QTest::newRow("header after a line break") << QByteArray("ab@example.com\r\nBcc: x@example.com") << false;
+    QTest::newRow("non-ASCII") << QByteArray("siân@example.com") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("255 bytes") << QByteArray("ab@" + QByteArray(248, 'x') + ".com") << false;
+}
+
+void MailEndpointsTest::photoAddressRule()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(bool, valid);
+    QCOMPARE(mail::is_photo_address(std::string_view(address.constData(), address.size())), valid);
+}
+
+void MailEndpointsTest::jpegCheck_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("jpeg");
+
+    QTest::newRow("a JPEG") << photo << true;
+    QTest::newRow("a padded JPEG") << jpeg_of_size(100000) << true;
+    QTest::newRow("PNG signature") << QByteArray("\x89PNG\r\n\x1a\n" + QByteArray(100, 'x')) << false;
+    QTest::newRow("text") << QByteArray("<?php echo 'hi'; ?>") << false;
+    QTest::newRow("JPEG start only") << photo.left(200) << false;
+    QTest::newRow("start and end markers only") << QByteArray("\xff\xd8\xff\xd9") << false;
+    QTest::newRow("markers around junk") << QByteArray("\xff\xd8" + QByteArray(100, 'x') + "\xff\xd9") << false;
+    QByteArray overrun = photo;
+    overrun[4] = char(0xff); // the first segment's length now runs past the end
+    QTest::newRow("segment longer than the file") << overrun << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void MailEndpointsTest::jpegCheck()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, jpeg);
+    QCOMPARE(mail::is_jpeg(std::string_view(bytes.constData(), bytes.size())), jpeg);
+}
+
+void MailEndpointsTest::rateLimiter()
+{
+    using namespace std::chrono_literals;
+    const auto start = pib::RateLimiter::Clock::time_point() + 100h;
+    pib::RateLimiter limiter(2, 1h, 2);
+
+    QVERIFY(limiter.take("a", start));
+    QVERIFY(limiter.take("a", start));
+    QVERIFY(!limiter.allows("a", start));
+    QVERIFY(!limiter.take("a", start));
+    QCOMPARE(limiter.seconds_until_allowed("a", start), 1800LL);
+    QVERIFY(limiter.take("b", start)); // keys are apart
+    QVERIFY(limiter.take("b", start));
+    QVERIFY(!limiter.take("a", start + 29min));
+    QVERIFY(limiter.take("a", start + 30min)); // half the period: one token back
+
+    // Two keys spending fill the table: a third is refused until one is full.
+    QVERIFY(!limiter.allows("c", start + 30min));
+    QVERIFY(!limiter.take("c", start + 30min));
+    QVERIFY(limiter.take("c", start + 2h));
+
+    limiter.reset("c");
+    QVERIFY(limiter.take("c", start + 2h));
+    QVERIFY(limiter.take("c", start + 2h));
+}
+
+void MailEndpointsTest::uploadStore()
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir folder;
+    mail::UploadStore store(folder.filePath("uploads").toStdString(), 3600s, 2);
+
+    const auto first = store.save("one");
+    QCOMPARE(int(first.outcome), int(mail::UploadStore::Saved::Outcome::Stored));
+    QVERIFY(mail::UploadStore::is_upload_name(first.name));
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(QString::fromStdString(first.name)).hasMatch());
+    QCOMPARE(QFileInfo(folder.filePath("uploads")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+    const auto second = store.save("two");
+    QVERIFY(second.name != first.name);
+    QCOMPARE(int(store.save("three").outcome), int(mail::UploadStore::Saved::Outcome::Full));
+
+    // Taken once only.
+    QCOMPARE(store.take(second.name).value_or("none"), std::string("two"));
+    QVERIFY(!store.take(second.name));
+    for (const char* name : {"../uploads/x.jpg", "/etc/passwd", "", "0123456789ABCDEF0123456789abcdef.jpg",
+                             "0123456789abcdef0123456789abcde.jpg", "0123456789abcdef0123456789abcdef.png"})
+        QVERIFY2(!mail::UploadStore::is_upload_name(name), name);
+
+    const auto now = std::chrono::system_clock::now();
+    QCOMPARE(store.sweep(now + 3600s - 60s), std::size_t(0));
+    QCOMPARE(store.count(), std::size_t(1));
+    QCOMPARE(store.sweep(now + 3600s + 60s), std::size_t(1));
+    QCOMPARE(store.count(), std::size_t(0));
+    QVERIFY(!store.take(first.name));
+}
+
+void MailEndpointsTest::sendsThroughTheOutbox_data()
+{
+    QTest::addColumn<QByteArray>("kelpo");
+    QTest::addColumn<QStringList>("recipients");
+
+    QTest::newRow("friend only") << QByteArray("no") << QStringList{"friend@example.com"};
+    QTest::newRow("studio copy") << QByteArray("yes") << QStringList{"friend@example.com", "studio@test.example"};
+}
+
+void MailEndpointsTest::sendsThroughTheOutbox()
+{
+    QFETCH(QByteArray, kelpo);
+    QFETCH(QStringList, recipients);
+    const QStringList content_before = QDir(path("content")).entryList(QDir::AllEntries | QDir::Hidden);
+    const qsizetype log_before = server_.lines().size();
+
+    const Reply uploaded = upload(server_.port_, photo);
+    QCOMPARE(uploaded.status, 200);
+    const QByteArray name = uploaded_name(uploaded);
+    QVERIFY2(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(QString::fromLatin1(name)).hasMatch(), uploaded.body);
+    QCOMPARE(files_in(uploads()), QStringList{QDir(uploads()).filePath(QString::fromLatin1(name))});
+
+    const Reply sent = send(server_.port_, send_fields(name, kelpo));
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.body, QByteArray("1"));
+    QVERIFY(files_in(uploads()).isEmpty()); // the upload went with the send
+
+    const QStringList messages = files_in(outbox());
+    QCOMPARE(messages.size(), recipients.size());
+    QVERIFY(messages.filter(QRegularExpression("\\.eml$")).size() == messages.size());
+    const QJsonArray mails = parse_mail(messages);
+    QCOMPARE(mails.size(), recipients.size());
+    QStringList got;
+    for (const QJsonValue& mail : mails) {
+        got << mail["headers"]["to"].toString();
+        verify_message(mail.toObject(), got.last());
+        if (QTest::currentTestFailed())
+            return;
+    }
+    got.sort();
+    QCOMPARE(got, recipients);
+
+    // The same upload cannot be sent twice.
+    QCOMPARE(send(server_.port_, send_fields(name, kelpo)).body, QByteArray("unknown_attachment"));
+    QCOMPARE(files_in(outbox()).size(), recipients.size());
+
+    // Nothing written among the served files; the log holds no address.
+    QCOMPARE(QDir(path("content")).entryList(QDir::AllEntries | QDir::Hidden), content_before);
+    QVERIFY(server_.wait_for_lines(log_before + 3));
+    const QStringList log = server_.lines().mid(log_before);
+    QCOMPARE(log.first(), QString("POST /php/upload.php 200 %1").arg(uploaded.body.size()));
+    QCOMPARE(log.at(1), QString("POST /php/send.php 200 1"));
+    for (const QString& line : log)
+        QVERIFY2(!line.contains('@') && !line.contains("example"), qPrintable(line));
+}
+
+void MailEndpointsTest::uploadRefusals_data()
+{
+    QTest::addColumn<QList<Part>>("parts");
+    QTest::addColumn<QByteArray>("contentType"); // empty: multipart
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray multi;
+    QTest::newRow("2,047,999 bytes") << QList<Part>{{"Filedata", "kelpo_001.jpg", jpeg_of_size(2047999)}} << multi
+                                     << 200 << QByteArray();
+    QTest::newRow("2,048,000 bytes") << QList<Part>{{"Filedata", "kelpo_001.jpg", jpeg_of_size(2048000)}} << multi
+                                     << 413 << QByteArray("error=too_large");
+    QTest::newRow("3 MB") << QList<Part>{{"Filedata", "kelpo_001.jpg", jpeg_of_size(3000000)}} << multi << 413
+                          << QByteArray("error=too_large");
+    QTest::newRow("PNG named .jpg") << QList<Part>{{"Filedata", "kelpo_001.jpg", "\x89PNG\r\n\x1a\n" + QByteArray(500, 'x')}}
+                                    << multi << 415 << QByteArray("error=not_jpeg");
+    QTest::newRow("a script named .jpg") << QList<Part>{{"Filedata", "x.php.jpg", "<?php system($_GET['c']); ?>"}}
+                                         << multi << 415 << QByteArray("error=not_jpeg");
+    QTest::newRow("empty file") << QList<Part>{{"Filedata", "kelpo_001.jpg", QByteArray()}} << multi << 415
+                                << QByteArray("error=not_jpeg");
+    QTest::newRow("file under another field") << QList<Part>{{"photo", "kelpo_001.jpg", photo}} << multi << 400
+                                              << QByteArray("error=no_file");
+    QTest::newRow("two files") << QList<Part>{{"Filedata", "a.jpg", photo}, {"Filedata", "b.jpg", photo}} << multi
+                               << 400 << QByteArray("error=no_file");
+    QTest::newRow("not multipart") << QList<Part>{} << QByteArray("application/x-www-form-urlencoded") << 400
+                                   << QByteArray("error=not_multipart");
+    QTest::newRow("traversing file name") << QList<Part>{{"Filedata", "../../content/evil.jpg", photo}} << multi
+                                          << 200 << QByteArray();
+}
+
+void MailEndpointsTest::uploadRefusals()
+{
+    QFETCH(QList<Part>, parts);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    const Reply reply = contentType.isEmpty()
+                            ? upload_parts(server_.port_, parts)
+                            : http(server_.port_, "POST", "/php/upload.php",
+                                   {"Content-Type: " + contentType, "Content-Length: 11"}, "Filedata=ab");
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        // Stored under the server's name, whatever the client called it.
+        const QStringList stored = files_in(uploads());
+        QCOMPARE(stored, QStringList{QDir(uploads()).filePath(QString::fromLatin1(uploaded_name(reply)))});
+        QFile file(stored.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), parts.first().data);
+    } else {
+        QCOMPARE(reply.body, body);
+        QVERIFY(files_in(uploads()).isEmpty());
+    }
+    QVERIFY(!QFile::exists(path("content/evil.jpg")));
+}
+
+void MailEndpointsTest::sendRefusals_data()
+{
+    QTest::addColumn<Fields>("fields"); // "NAME" stands for the upload's name
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    const Fields good = send_fields("NAME");
+    QTest::newRow("no to_email") << without(good, "to_email") << 400 << QByteArray("missing_field");
+    QTest::newRow("no include_kelpo") << without(good, "include_kelpo") << 400 << QByteArray("missing_field");
+    QTest::newRow("no attachment") << without(good, "attachment") << 400 << QByteArray("missing_field");
+    QTest::newRow("friend: one character before the at") << with(good, "to_email", "a@example.com") << 400
+                                                          << QByteArray("invalid_address");
+    QTest::newRow("sender: starts with a digit") << with(good, "from_email", "1child@example.org") << 400
+                                                 << QByteArray("invalid_address");
+    QTest::newRow("friend: header injection") << with(good, "to_email", "friend@example.com\r\nBcc: x@example.com")
+                                              << 400 << QByteArray("invalid_address");
+    QTest::newRow("subject: header injection") << with(good, "subject", "Hi\r\nBcc: victim@example.com") << 400
+                                               << QByteArray("invalid_field");
+    QTest::newRow("subject: bare line feed") << with(good, "subject", "Hi\nBcc: victim@example.com") << 400
+                                             << QByteArray("invalid_field");
+    QTest::newRow("message: line break") << with(good, "message", "one\r\ntwo") << 400 << QByteArray("invalid_field");
+    QTest::newRow("include_kelpo: line break") << with(good, "include_kelpo", "yes\r\nBcc: x@example.com") << 400
+                                               << QByteArray("invalid_field");
+    QTest::newRow("include_kelpo: neither") << with(good, "include_kelpo", "maybe") << 400
+                                            << QByteArray("invalid_field");
+    QTest::newRow("subject: too long") << with(good, "subject", QByteArray(300, 's')) << 400
+                                       << QByteArray("invalid_field");
+    QTest::newRow("subject: not UTF-8") << with(good, "subject", "caf\xe9") << 400 << QByteArray("invalid_field");
+    QTest::newRow("attachment: traversal") << with(good, "attachment", "../../content/xml") << 400
+                                           << QByteArray("invalid_attachment");
+    QTest::newRow("attachment: absolute path") << with(good, "attachment", "/etc/passwd") << 400
+                                               << QByteArray("invalid_attachment");
+    QTest::newRow("attachment: the name and more") << with(good, "attachment", "NAME/../NAME") << 400
+                                                   << QByteArray("invalid_attachment");
+    QTest::newRow("attachment: unknown") << with(good, "attachment", QByteArray(32, 'a') + ".jpg") << 404
+                                         << QByteArray("unknown_attachment");
+}
+
+void MailEndpointsTest::sendRefusals()
+{
+    QFETCH(Fields, fields);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    const QByteArray name = uploaded_name(upload(server_.port_, photo));
+    QVERIFY(!name.isEmpty());
+    for (auto& field : fields)
+        field.second.replace("NAME", name);
+    const Reply reply = send(server_.port_, fields);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.body, body);
+    QVERIFY(files_in(outbox()).isEmpty());
+    QCOMPARE(files_in(uploads()).size(), 1); // still there for a corrected send
+
+    // Not a form at all.
+    const QByteArray boundary = "b";
+    const QByteArray parts = multipart({{"to_email", {}, "friend@example.com"}}, boundary);
+    QCOMPARE(http(server_.port_, "POST", "/php/send.php",
+                  {"Content-Type: multipart/form-data; boundary=b", "Content-Length: " + QByteArray::number(parts.size())},
+                  parts)
+                 .status,
+             415);
+    // Larger than any form of the app.
+    QCOMPARE(send(server_.port_, with(send_fields(name), "message", QByteArray(20000, 'm'))).status, 413);
+
+    const Reply fixed = send(server_.port_, send_fields(name));
+    QCOMPARE(fixed.body, QByteArray("1"));
+    QCOMPARE(files_in(outbox()).size(), 1);
+}
+
+void MailEndpointsTest::rateLimitPerClient()
+{
+    Server server;
+    QVERIFY(server.start(server_arguments(path("limited"), {"--mail-rate", "2"})));
+
+    QCOMPARE(upload(server.port_, photo).status, 200);
+    QCOMPARE(upload(server.port_, "not a photo").status, 415); // refusals count too
+    const Reply limited = upload(server.port_, photo);
+    QCOMPARE(limited.status, 429);
+    QCOMPARE(limited.body, QByteArray("error=rate_limited"));
+    QVERIFY(limited.header("retry-after").toInt() > 0);
+    QCOMPARE(files_in(path("limited/mail/uploads")).size(), 1);
+
+    // Sends have their own allowance.
+    const Fields fields = send_fields(QByteArray(32, 'a') + ".jpg");
+    QCOMPARE(send(server.port_, fields).status, 404);
+    QCOMPARE(send(server.port_, fields).status, 404);
+    const Reply sent = send(server.port_, fields);
+    QCOMPARE(sent.status, 429);
+    QCOMPARE(sent.body, QByteArray("rate_limited"));
+}
+
+void MailEndpointsTest::refusesToStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString content = path("content");
+    auto args = [&](const QStringList& extra) { return QStringList{"--port", "0", "--content", content} + extra; };
+    QTest::newRow("state inside a served folder") << args({"--state-dir", content + "/state"}) << "overlaps";
+    QTest::newRow("state holding a served folder") << args({"--state-dir", path("")}) << "overlaps";
+    QTest::newRow("outbox inside a served folder")
+        << args({"--state-dir", path("s"), "--outbox", content + "/xml/mail"}) << "overlaps";
+    QTest::newRow("password in the SMTP address")
+        << args({"--state-dir", path("s"), "--smtp-url", "smtp://me:secret@127.0.0.1:25"}) << "PIB_SMTP_PASSWORD";
+    QTest::newRow("not an SMTP address") << args({"--state-dir", path("s"), "--smtp-url", "http://127.0.0.1/"})
+                                         << "bad SMTP address";
+    QTest::newRow("SMTP and outbox") << args({"--state-dir", path("s"), "--smtp-url", "smtp://127.0.0.1:25",
+                                              "--outbox", path("o")})
+                                     << "exclude each other";
+    QTest::newRow("sender with a line break") << args({"--state-dir", path("s"), "--mail-from", "a@b\r\nBcc: c@d"})
+                                              << "--mail-from";
+    QTest::newRow("no expiry") << args({"--state-dir", path("s"), "--upload-expiry", "0"}) << "upload expiry";
+    QTest::newRow("no rate") << args({"--state-dir", path("s"), "--mail-rate", "0"}) << "mail rate";
+}
+
+void MailEndpointsTest::refusesToStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    Server server;
+    server.process_.start(PIB_SERVER_BIN, arguments);
+    QVERIFY(server.finish());
+    QCOMPARE(server.process_.exitCode(), 1);
+    const QString error = QString::fromUtf8(server.process_.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(!error.contains("secret"), qPrintable(error));
+    QVERIFY(server.lines().isEmpty());
+    QVERIFY(!QFile::exists(path("content/state")));
+}
+
+void MailEndpointsTest::storesNothingUntilUsed()
+{
+    Server server;
+    QVERIFY(server.start(server_arguments(path("lazy"))));
+    QCOMPARE(http(server.port_, "GET", "/xml/").status, 404);
+    QCOMPARE(send(server.port_, send_fields(QByteArray(32, 'a') + ".jpg")).status, 404);
+    QVERIFY(!QFile::exists(path("lazy")));
+    QCOMPARE(upload(server.port_, photo).status, 200);
+    QCOMPARE(files_in(path("lazy/mail/uploads")).size(), 1);
+    QCOMPARE(QFileInfo(path("lazy")).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::Permissions());
+}
+
+void MailEndpointsTest::sendsBySmtp()
+{
+    SmtpSink sink;
+    QVERIFY(QDir().mkpath(path("smtp-in")));
+    QVERIFY2(sink.start(path("smtp-in")), "the SMTP listener did not start (python3-aiosmtpd?)");
+    Server server;
+    QVERIFY(server.start(server_arguments(path("smtp-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(sink.port_)})));
+
+    const QByteArray name = uploaded_name(upload(server.port_, photo));
+    const Reply sent = send(server.port_, send_fields(name, "yes"));
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.body, QByteArray("1"));
+
+    const QStringList messages = sink.messages();
+    QCOMPARE(messages.size(), 2);
+    const QJsonArray mails = parse_mail(messages);
+    QCOMPARE(mails.size(), 2);
+    const QStringList to = {"friend@example.com", "studio@test.example"};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject envelope = sink.envelope(messages[i]);
+        QCOMPARE(envelope["mail_from"].toString(), QString("pib@test.example"));
+        QCOMPARE(envelope["rcpt_tos"].toArray(), QJsonArray{to[i]});
+        verify_message(mails[i].toObject(), to[i]);
+    }
+    QVERIFY(files_in(path("smtp-state/mail/uploads")).isEmpty());
+    QVERIFY(!QFile::exists(path("smtp-state/outbox")));
+}
+
+void MailEndpointsTest::smtpFailures_data()
+{
+    QTest::addColumn<bool>("relayUp");
+    QTest::addColumn<QByteArray>("to");
+
+    QTest::newRow("recipient refused") << true << QByteArray("refuse.me@example.com");
+    QTest::newRow("relay down") << false << QByteArray("friend@example.com");
+}
+
+void MailEndpointsTest::smtpFailures()
+{
+    QFETCH(bool, relayUp);
+    QFETCH(QByteArray, to);
+
+    const QString folder = path(QString("smtp-fail-%1").arg(relayUp));
+    QVERIFY(QDir().mkpath(folder + "/in"));
+    SmtpSink sink;
+    int port = 0;
+    if (relayUp) {
+        QVERIFY(sink.start(folder + "/in"));
+        port = sink.port_;
+    } else {
+        QTcpServer closed; // a port nobody listens on once this goes
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+    Server server;
+    QVERIFY(server.start(server_arguments(folder + "/state", {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port)})));
+
+    const QByteArray name = uploaded_name(upload(server.port_, photo));
+    const Reply sent = send(server.port_, with(send_fields(name), "to_email", to));
+    QCOMPARE(sent.status, 502);
+    QCOMPARE(sent.body, QByteArray("delivery_failed"));
+    QVERIFY(files_in(folder + "/state/mail/uploads").isEmpty());
+    if (relayUp)
+        QVERIFY(sink.messages().isEmpty());
+
+    server.process_.kill();
+    QVERIFY(server.finish());
+    const QString error = QString::fromUtf8(server.process_.readAllStandardError());
+    QVERIFY2(error.contains("mail delivery failed"), qPrintable(error));
+    QVERIFY2(!error.contains('@'), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(MailEndpointsTest)
+#include "test_mail_endpoints.moc"
