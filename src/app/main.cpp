@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
                               app_screens(ScreenServices{global, files, http, clock, camera, config.content_url, stage,
                                                          [&files, &stage] { return std::make_unique<StageVideoControl>(files.bundle, &stage); },
-                                                         browser, monitors, config.brand_url, &audio}),
+                                                         browser, monitors, config.brand_url, &audio, config.community_url}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;

@@ -109,10 +109,12 @@ QByteArray Http::encode_form(const FormFields& fields)
     return out;
 }
 
-Handle Http::post_form(const QUrl& url, const FormFields& fields, HttpCallback done)
+Handle Http::post_form(const QUrl& url, const FormFields& fields, HttpCallback done, bool follow_redirects)
 {
     QNetworkRequest req = request(url, 0);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    if (!follow_redirects)
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return track(nam_.post(req, encode_form(fields)), std::move(done));
 }
 

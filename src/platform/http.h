@@ -48,7 +48,10 @@ public:
     [[nodiscard]] Handle get(const QUrl& url, HttpCallback done, int timeout_ms = 0, qint64 max_bytes = 0,
                              int deadline_ms = 0);
     [[nodiscard]] Handle head(const QUrl& url, HttpCallback done, int timeout_ms = 0, int deadline_ms = 0);
-    [[nodiscard]] Handle post_form(const QUrl& url, const FormFields& fields, HttpCallback done);
+    // follow_redirects false: a redirect is not followed but answered as it came (a secret
+    // never goes on to where a redirect points).
+    [[nodiscard]] Handle post_form(const QUrl& url, const FormFields& fields, HttpCallback done,
+                                   bool follow_redirects = true);
     // multipart/form-data with the file under file_field and the other fields as text parts.
     [[nodiscard]] Handle upload(const QUrl& url, const QString& file_field, const QString& file_path,
                                 const FormFields& fields, HttpCallback done);

@@ -39,7 +39,7 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_INTRO)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
-                services.kelpo_link});
+                services.kelpo_link, &services.browser, services.monitors, services.community_url});
         const CatalogueList::Services list{services.global, services.files, services.http, services.clock};
         if (name == SCREEN_SELECTION_VIDEO)
             return std::make_unique<ScreenSelectionVideo>(list);

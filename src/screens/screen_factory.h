@@ -34,6 +34,8 @@ struct ScreenServices {
     QUrl brand_url;
     // The app's sound layer; nullptr: the games play into a silent stand-in.
     Audio* audio = nullptr;
+    // The community site: the home screen's sign-in.
+    QUrl community_url = {};
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

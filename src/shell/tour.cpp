@@ -17,6 +17,10 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
         for (const QString& screen : all()) {
             if (screen != SCREEN_GAME || services_.games.isEmpty()) {
                 stops_ << Stop{screen, language, {}, false};
+                // The home screen's sign-in: the dialog empty, with an error, then signed in.
+                if (screen == SCREEN_INTRO)
+                    for (const char* pose : {"signin", "signin-error", "signedin"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
                 continue;
             }
             for (const QString& game : services_.games) {

@@ -66,6 +66,9 @@ private slots:
             for (const char* screen : {"screen_intro", "screen_selection_game", "screen_selection_video",
                                        "screen_video", "screen_photo", "screen_selection_story"})
                 expected << QString("%1-%2.png").arg(screen, lang);
+            // The home screen's sign-in: the dialog empty and with an error, then signed in.
+            for (const char* pose : {"signin", "signin-error", "signedin"})
+                expected << QString("screen_intro-%1-%2.png").arg(pose, lang);
             // The game host once per built game, and in the first language in play too.
             for (const char* game : {"wackaweed", "ballGame"}) {
                 expected << QString("screen_game-%1-%2.png").arg(game, lang);

@@ -1,9 +1,11 @@
 import QtQuick
 import "qrc:/pib/controls"
+import "qrc:/pib/controls/login"
 import "qrc:/pib/qml"
 
 // Draws a ScreenIntro on the 640 × 960 stage: sign-in, welcome-back line and language toggle
-// along the top, the promo carousel, the four section tiles, and Pib waving on the hill.
+// along the top, the promo carousel, the four section tiles, and Pib waving on the hill; the
+// sign-in dialog and the sign-out question over it all.
 Item {
     id: root
     property var screen
@@ -11,17 +13,40 @@ Item {
 
     Style { id: theme }
 
-    BasicButtonView {
+    // signin_btn: the person and the label ("sign in", or "sign out" while signed in).
+    SectionButton {
         objectName: "signin_btn"
-        x: 20
-        y: 18
-        width: 96
-        height: 96
+        x: 16
+        y: 14
+        width: 204
+        height: 104
+        face: theme.sections.plain.face
+        edge: theme.sections.plain.edge
         button: root.screen ? root.screen.signin_btn : null
-        PersonIcon {
+        Row {
             anchors.centerIn: parent
-            width: 60
-            height: 60
+            spacing: 4
+            PersonIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 50
+                height: 50
+            }
+            Text {
+                objectName: "btn_txt"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 124
+                text: root.screen ? root.screen.signin_btn.btn_txt : ""
+                color: theme.ink
+                font.pixelSize: 28
+                font.bold: true
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 16
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                height: 72
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 
@@ -30,10 +55,10 @@ Item {
         objectName: "welcome_back_mc"
         readonly property var clip: root.screen ? root.screen.welcome_back_mc : null
         visible: clip ? clip.visible : false
-        x: 132
-        y: 24
-        width: 252
-        height: 84
+        x: 230
+        y: 22
+        width: 196
+        height: 88
         radius: 24
         color: theme.paper
         border.color: theme.sections.plain.face
@@ -64,9 +89,9 @@ Item {
 
     BasicButtonView {
         objectName: "lang_btn"
-        x: root.width - 20 - width
+        x: root.width - 16 - width
         y: 18
-        width: 220
+        width: 182
         height: 96
         fontPixelSize: 34
         button: root.screen ? root.screen.lang_btn : null
@@ -140,5 +165,16 @@ Item {
         width: 200
         height: 200
         waving: true
+    }
+
+    LoginMessageBoxView {
+        objectName: "login_box"
+        z: 20
+        box: root.screen ? root.screen.login_box : null
+    }
+    SimpleMessageBoxView {
+        objectName: "msg_box"
+        z: 21
+        box: root.screen ? root.screen.msg_box : null
     }
 }

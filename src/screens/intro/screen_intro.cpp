@@ -30,6 +30,8 @@ ScreenIntro::ScreenIntro(Services services, QObject* parent)
       services_(std::move(services)),
       promo_mc_(PromoMC::Services{services_.global, services_.files, services_.http, services_.clock,
                                   services_.kelpo_link}),
+      login_box_(LoginMessageBox::Services{services_.global, services_.http, services_.browser, services_.monitors,
+                                           services_.community_url}),
       cookie_control_(std::make_unique<CookieObject>(services_.global, services_.global.storage_dir()))
 {
     welcome_back_mc_.hide();
@@ -50,21 +52,84 @@ void ScreenIntro::setup_text(const QDomDocument& texts, const QString& language)
     signin_txt_ = Catalogue::text(texts, QStringLiteral("signin_btn"));
     signout_txt_ = Catalogue::text(texts, QStringLiteral("signout_btn"));
     welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt"));
+    cancel_txt_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
+    ok_txt_ = Catalogue::text(texts, QStringLiteral("ok_txt"));
+    login_box_.setup_text(texts, language);
     refresh_welcome_back();
 }
 
 void ScreenIntro::refresh_welcome_back()
 {
-    const QString id = cookie_control_->userid();
+    show_user(cookie_control_->userid());
+}
+
+// The welcome-back line and the sign-in button's label for a user id ("" signed out).
+void ScreenIntro::show_user(const QString& id)
+{
     if (id.isEmpty())
         welcome_back_mc_.hide();
     else
         welcome_back_mc_.show(welcome_back_text_ + QLatin1Char(' ') + id);
+    signin_btn_.set_btn_txt(id.isEmpty() ? signin_txt_ : signout_txt_);
+}
+
+void ScreenIntro::signin_clicked()
+{
+    SoundControl::random_noise();
+    const QString id = cookie_control_->userid();
+    if (id.isEmpty()) {
+        login_box_.show_message();
+        return;
+    }
+    msg_box_.show_message(signout_txt_ + u'?', id, cancel_txt_, ok_txt_);
+}
+
+void ScreenIntro::signed_in()
+{
+    cookie_control_->save_userid(services_.global.username);
+    login_box_.hide_message();
+    refresh_welcome_back();
+}
+
+void ScreenIntro::sign_out()
+{
+    cookie_control_->save_userid(QString());
+    services_.global.username.clear();
+    emit services_.global.username_changed();
+    refresh_welcome_back();
+}
+
+void ScreenIntro::tour_signin()
+{
+    msg_box_.hide_message();
+    login_box_.show_message();
+}
+
+void ScreenIntro::tour_signin_error()
+{
+    for (auto [field, text] : {std::pair{login_box_.username_field(), QStringLiteral("Pib")},
+                               std::pair{login_box_.password_field(), QStringLiteral("tour")}}) {
+        if (!field)
+            continue;
+        field->set_color(LoginMessageBox::TEXT_DARK);
+        field->set_text(text);
+    }
+    login_box_.ok();
+}
+
+void ScreenIntro::tour_signedin()
+{
+    login_box_.hide_message();
+    show_user(QStringLiteral("Pib"));
 }
 
 void ScreenIntro::init()
 {
     promo_mc_.init();
+    login_box_.init();
+    actions_ << connect(&signin_btn_, &BasicButton::clicked, this, &ScreenIntro::signin_clicked);
+    actions_ << connect(&login_box_, &LoginMessageBox::close, this, &ScreenIntro::signed_in);
+    actions_ << connect(&msg_box_, &SimpleMessageBox::ok_event, this, &ScreenIntro::sign_out);
     actions_ << connect(&photo_btn_, &PhotoButton::released, this, [this] {
         if (services_.camera.has_camera())
             go(SCREEN_PHOTO);
@@ -104,7 +169,10 @@ void ScreenIntro::show_camera()
 void ScreenIntro::clean_up()
 {
     promo_mc_.clean_up();
-    for (BasicButton* button : {static_cast<BasicButton*>(&photo_btn_), &video_btn_, &game_btn_, &story_btn_, &lang_btn_})
+    login_box_.clean_up();
+    msg_box_.cleanup();
+    for (BasicButton* button : {static_cast<BasicButton*>(&photo_btn_), &video_btn_, &game_btn_, &story_btn_, &lang_btn_,
+                                &signin_btn_})
         button->disable();
     for (const QMetaObject::Connection& c : std::as_const(actions_))
         disconnect(c);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controls/basic_button.h"
+#include "controls/login/login_message_box.h"
+#include "controls/simple_message_box.h"
 #include "core/cookie_object.h"
 #include "screens/intro/promo_mc.h"
 #include "shell/screen.h"
@@ -10,6 +12,7 @@
 #include <QUrl>
 #include <memory>
 
+class Browser;
 class CameraInfo;
 class Clock;
 class GlobalObject;
@@ -54,8 +57,10 @@ private:
     QString btn_txt_;
 };
 
-// The home screen: four section buttons, the language toggle, the sign-in button (no action),
-// the welcome-back line and the promo carousel, whose screen changes it passes on.
+// The home screen: four section buttons, the language toggle, the sign-in button, the
+// welcome-back line and the promo carousel, whose screen changes it passes on. Signed out, the
+// sign-in button opens the sign-in dialog and a correct check stores the user; signed in, it
+// reads "sign out" and asks before signing out.
 class ScreenIntro : public Screen {
     Q_OBJECT
     Q_PROPERTY(BasicButton* photo_btn READ photo_btn CONSTANT)
@@ -66,6 +71,8 @@ class ScreenIntro : public Screen {
     Q_PROPERTY(BasicButton* signin_btn READ signin_btn CONSTANT)
     Q_PROPERTY(WelcomeBackClip* welcome_back_mc READ welcome_back_mc CONSTANT)
     Q_PROPERTY(PromoMC* promo_mc READ promo_mc CONSTANT)
+    Q_PROPERTY(LoginMessageBox* login_box READ login_box CONSTANT)
+    Q_PROPERTY(SimpleMessageBox* msg_box READ msg_box CONSTANT)
     Q_PROPERTY(qreal photo_opacity READ photo_opacity NOTIFY photo_opacity_changed)
 
 public:
@@ -78,6 +85,10 @@ public:
         Clock& clock;
         const CameraInfo& camera;
         QUrl kelpo_link;
+        // The sign-in dialog's: the registration page, its one-shot checks, the community site.
+        Browser* browser = nullptr;
+        UrlMonitorFactory monitors = {};
+        QUrl community_url = {};
     };
     explicit ScreenIntro(Services services, QObject* parent = nullptr);
     ~ScreenIntro() override;
@@ -95,17 +106,29 @@ public:
     BasicButton* signin_btn() { return &signin_btn_; }
     WelcomeBackClip* welcome_back_mc() { return &welcome_back_mc_; }
     PromoMC* promo_mc() { return &promo_mc_; }
+    LoginMessageBox* login_box() { return &login_box_; }
+    SimpleMessageBox* msg_box() { return &msg_box_; }
     qreal photo_opacity() const { return photo_opacity_; }
 
     const QString& welcome_back_text() const { return welcome_back_text_; }
     const QString& signin_txt() const { return signin_txt_; }
     const QString& signout_txt() const { return signout_txt_; }
 
+    // Screenshot tour poses: the sign-in dialog empty, then with a sample name sent, then the
+    // screen as a signed-in user sees it (shown only: the user store stays as it is).
+    Q_INVOKABLE void tour_signin();
+    Q_INVOKABLE void tour_signin_error();
+    Q_INVOKABLE void tour_signedin();
+
 signals:
     void photo_opacity_changed();
 
 private:
     void refresh_welcome_back();
+    void show_user(const QString& id);
+    void signin_clicked();
+    void signed_in();
+    void sign_out();
     void show_camera();
     void go(const QString& screen);
 
@@ -118,10 +141,14 @@ private:
     BasicButton lang_btn_;
     BasicButton signin_btn_;
     WelcomeBackClip welcome_back_mc_;
+    LoginMessageBox login_box_;
+    SimpleMessageBox msg_box_;
     std::unique_ptr<CookieObject> cookie_control_;
     QString welcome_back_text_;
     QString signin_txt_;
     QString signout_txt_;
+    QString cancel_txt_;
+    QString ok_txt_;
     qreal photo_opacity_ = 1.0;
     QList<QMetaObject::Connection> actions_;
 };

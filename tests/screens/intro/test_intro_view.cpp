@@ -199,21 +199,50 @@ private slots:
 
         // Every label on the screen, on every slide.
         QList<QQuickItem*> labels{w.find("lang_btn")->findChild<QQuickItem*>("btn_txt"),
-                                  w.find("welcome_back_mc")->findChild<QQuickItem*>("btn_txt")};
+                                  w.find("welcome_back_mc")->findChild<QQuickItem*>("btn_txt"),
+                                  w.find("signin_btn")->findChild<QQuickItem*>("btn_txt")};
         for (QQuickItem* holder : w.find("promo_mc")->findChildren<QQuickItem*>("PromoHolder"))
             labels << holder->findChild<QQuickItem*>("promo_txt") << holder->findChild<QQuickItem*>("btn_txt");
-        for (QQuickItem* label : labels) {
-            QVERIFY(label);
-            const QString text = label->property("text").toString();
-            QVERIFY2(!text.isEmpty(), qPrintable(label->objectName()));
-            QVERIFY2(!label->property("truncated").toBool(), qPrintable(text));
-            QVERIFY2(label->property("contentWidth").toReal() <= label->width() + 0.5, qPrintable(text));
-            const int px = label->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
-            QVERIFY2(px >= 18, qPrintable(QString("%1: %2 px").arg(text).arg(px)));
-        }
+        const auto fit = [](const QList<QQuickItem*>& labels) {
+            for (QQuickItem* label : labels) {
+                QVERIFY(label);
+                const QString text = label->property("text").toString();
+                QVERIFY2(!text.isEmpty(), qPrintable(label->objectName()));
+                QVERIFY2(!label->property("truncated").toBool(), qPrintable(text));
+                QVERIFY2(label->property("contentWidth").toReal() <= label->width() + 0.5, qPrintable(text));
+                const int px = label->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
+                QVERIFY2(px >= 18, qPrintable(QString("%1: %2 px").arg(text).arg(px)));
+            }
+        };
+        fit(labels);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(labels.at(0)->property("text").toString(), language == "en" ? QString("Cymraeg") : QString("English"));
+        QCOMPARE(labels.at(2)->property("text").toString(), shipped("language_" + language).documentElement()
+                                                                 .firstChildElement("signout_btn").text());
 
         shoot(w.window, "home-" + language);
+
+        // Signed in, the sign-in button asks before signing out; signed out, it opens the dialog.
+        w.tap("signin_btn");
+        QQuickItem* question = w.find("msg_box");
+        QVERIFY(question);
+        shoot(w.window, "signout-" + language);
+        w.tap(w.find("ok_btn", question), {20, 20});
+        QVERIFY(!w.find("welcome_back_mc"));
+        w.tap("signin_btn");
+        QQuickItem* dialog = w.find("login_box");
+        QVERIFY(dialog);
+        QVERIFY(w.find("input", dialog));
+        QList<QQuickItem*> dialog_labels{w.find("username_lbl", dialog), w.find("password_lbl", dialog)};
+        for (const char* button : {"ok_btn", "cancel_btn", "register_btn"})
+            dialog_labels << w.find(button, dialog)->findChild<QQuickItem*>("btn_txt");
+        fit(dialog_labels);
+        if (QTest::currentTestFailed())
+            return;
+        shoot(w.window, "signin-" + language);
+        w.tap(w.find("cancel_btn", dialog), {20, 20});
+        QVERIFY(!w.find("login_box"));
         if (language == "en") {
             w.home()->promo_mc()->next_slide();
             shoot(w.window, "home-en-slide2");

@@ -8,6 +8,7 @@
 #include "platform/stage.h"
 #include "screens/screen_factory.h"
 #include "screens/standin/stand_in_screen.h"
+#include "support/fault_peer.h"
 
 #include <QSignalSpy>
 
@@ -99,11 +100,12 @@ private slots:
         s.lang_btn()->click();
         QCOMPARE(h.toggles->count(), 1);
 
-        // The sign-in button carries no action.
+        // The sign-in button changes no screen: it opens the sign-in dialog.
         s.signin_btn()->pointer_up();
         s.signin_btn()->click();
         QCOMPARE(h.screens->count(), 4);
         QCOMPARE(h.toggles->count(), 1);
+        QVERIFY(s.login_box()->shown());
     }
 
     void without_a_camera_the_photo_button_is_off_and_the_others_work()
@@ -147,8 +149,11 @@ private slots:
         QCOMPARE(h.screens->count(), 0);
         QCOMPARE(h.toggles->count(), 0);
         for (BasicButton* b : {h.screen->photo_btn(), h.screen->video_btn(), h.screen->game_btn(),
-                               h.screen->story_btn(), h.screen->lang_btn()})
+                               h.screen->story_btn(), h.screen->lang_btn(), h.screen->signin_btn()})
             QVERIFY(!b->enabled());
+        h.screen->signin_btn()->click();
+        QVERIFY(!h.screen->login_box()->shown());
+        QVERIFY(!h.screen->login_box()->username_field());
         QVERIFY(h.screen->promo_mc()->slide_list().isEmpty());
         QCOMPARE(h.world.clock.pending(), 0);
     }
@@ -180,6 +185,89 @@ private slots:
         QCOMPARE(line->visible(), !welsh.isEmpty());
         if (line->visible())
             QCOMPARE(line->btn_txt(), welsh);
+    }
+
+    // Signed out, the sign-in button opens the dialog and a correct check stores the user, whom
+    // the welcome line greets from then on; signed in, the button reads "sign out" and asks first.
+    void signs_in_and_out()
+    {
+        FaultPeer community;
+        community.on("/community/api/check_credentials.xml",
+                     {FaultPeer::response("200 OK", "<credentials for_user=\"Gwen\"><correct>true</correct></credentials>")});
+        IntroWorld world;
+        QVERIFY(world.start("en"));
+        world.ship_promos("en", {});
+        world.ship_promos("cy", {});
+        LateCameraInfo camera;
+        camera.answer(true);
+        RecordingBrowser browser;
+        const UrlMonitorFactory monitors = [&] { return std::make_unique<HttpUrlMonitor>(world.http, world.clock); };
+        const auto build = [&] {
+            auto s = std::make_unique<ScreenIntro>(ScreenIntro::Services{world.global, world.files, world.http,
+                                                                         world.clock, camera, world.server.url(), &browser,
+                                                                         monitors, community.url("/community/")});
+            s->setup_text(IntroWorld::texts("en"), "en");
+            s->init();
+            return s;
+        };
+        const auto stored = [&] { return CookieObject(world.global, world.storage_dir.path()).userid(); };
+        auto home = build();
+        LoginMessageBox* box = home->login_box();
+        QCOMPARE(home->signin_btn()->btn_txt(), QString("Sign in"));
+        home->signin_btn()->click();
+        QVERIFY(box->shown());
+        QVERIFY(!home->msg_box()->shown());
+
+        // Cancelled: nothing stored.
+        box->cancel_btn()->click();
+        QVERIFY(!box->shown());
+        QCOMPARE(stored(), QString());
+
+        home->signin_btn()->click();
+        for (NativeText* field : {box->username_field(), box->password_field()}) {
+            field->set_color(LoginMessageBox::TEXT_DARK);
+            field->set_text("gwen");
+        }
+        box->ok();
+        QTRY_VERIFY(!box->shown());
+        QCOMPARE(stored(), QString("Gwen"));
+        QCOMPARE(world.global.username, QString("Gwen"));
+        QVERIFY(home->welcome_back_mc()->visible());
+        QCOMPARE(home->welcome_back_mc()->btn_txt(), QString("Welcome back: Gwen"));
+        QCOMPARE(home->signin_btn()->btn_txt(), QString("Sign out"));
+
+        // The next home screen (after a restart as well) greets them.
+        home->clean_up();
+        world.global.username.clear();
+        home = build();
+        box = home->login_box();
+        QCOMPARE(world.global.username, QString("Gwen"));
+        QCOMPARE(home->welcome_back_mc()->btn_txt(), QString("Welcome back: Gwen"));
+        home->setup_text(IntroWorld::texts("cy"), "cy");
+        QCOMPARE(home->signin_btn()->btn_txt(), QString("Logio allan"));
+        home->setup_text(IntroWorld::texts("en"), "en");
+
+        // Signing out asks first; "no" keeps the user.
+        home->signin_btn()->click();
+        QVERIFY(!box->shown());
+        SimpleMessageBox* question = home->msg_box();
+        QVERIFY(question->shown());
+        QCOMPARE(question->msg_title(), QString("Sign out?"));
+        QCOMPARE(question->msg_txt(), QString("Gwen"));
+        question->cancel_btn()->click();
+        QCOMPARE(stored(), QString("Gwen"));
+        QVERIFY(home->welcome_back_mc()->visible());
+
+        home->signin_btn()->click();
+        question->ok_btn()->click();
+        QVERIFY(!question->shown());
+        QCOMPARE(stored(), QString());
+        QCOMPARE(world.global.username, QString());
+        QVERIFY(!home->welcome_back_mc()->visible());
+        QCOMPARE(home->signin_btn()->btn_txt(), QString("Sign in"));
+        home->signin_btn()->click();
+        QVERIFY(box->shown());
+        QVERIFY(browser.urls.isEmpty());
     }
 
     void texts_follow_the_language()
