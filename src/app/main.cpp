@@ -14,6 +14,8 @@
 #include "platform/url_monitor.h"
 #include "platform/video/stage_video_control.h"
 #include "platform/camera_info.h"
+#include "platform/camera/qt_cameras.h"
+#include "platform/camera/test_cameras.h"
 #include "games/game_registry.h"
 #include "screens/game/straight_to_game.h"
 #include "screens/screen_factory.h"
@@ -80,16 +82,30 @@ int main(int argc, char* argv[])
     QtLifecycle lifecycle;
     Stage stage;
 
+    // The photo booth's cameras: the system's, or the test camera (--camera test, and the tour
+    // unless told otherwise), or none.
+    const bool test_camera = config.camera == u"test" || (config.camera == u"auto" && !config.tour.isEmpty());
+    QtCameras system_cameras(config.camera == u"yes");
+    TestCameras test_cameras(clock);
+    NoCameras no_cameras;
+    Cameras& cameras = test_camera ? static_cast<Cameras&>(test_cameras)
+                       : config.camera == u"no" ? static_cast<Cameras&>(no_cameras)
+                                                : system_cameras;
+    DeviceOrientation held = DeviceOrientation::Upright;
+    parse_orientation(config.orientation, &held);
+    system_cameras.set_orientation(held);
+    test_cameras.set_orientation(held);
+
     QtCameraInfo system_camera;
-    FixedCameraInfo forced_camera(config.camera == u"yes");
+    FixedCameraInfo forced_camera(config.camera == u"yes" || test_camera);
     const CameraInfo& camera =
-        config.camera == u"auto" ? static_cast<const CameraInfo&>(system_camera) : forced_camera;
+        config.camera == u"auto" && !test_camera ? static_cast<const CameraInfo&>(system_camera) : forced_camera;
 
     const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
     Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
                               app_screens(ScreenServices{global, files, http, clock, camera, config.content_url, stage,
                                                          [&files, &stage] { return std::make_unique<StageVideoControl>(files.bundle, &stage); },
-                                                         browser, monitors, config.brand_url, &audio, config.community_url}),
+                                                         browser, monitors, config.brand_url, &audio, &cameras, config.community_url}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;

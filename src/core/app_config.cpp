@@ -1,5 +1,7 @@
 #include "core/app_config.h"
 
+#include "platform/camera/camera.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -30,6 +32,8 @@ const Option OPTIONS[] = {
     {"game", "key", "Go straight into the game of this key after start-up (wackaweed, ballGame, ...)."},
     {"switch-rounds", "n", "Walk every screen N times, tracing the resident memory after each round, then quit."},
     {"camera", "auto|yes|no|test", "Whether the device has a camera; auto asks the system; test uses the test camera."},
+    {"orientation", "upright|left|right|upside-down|unknown",
+     "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
 };
 
 QString env_name(const QString& option)
@@ -113,6 +117,13 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
             return false;
         }
         c->camera = value;
+    } else if (name == u"orientation") {
+        DeviceOrientation orientation;
+        if (!parse_orientation(value, &orientation)) {
+            *error = QStringLiteral("--orientation: upright, left, right, upside-down or unknown, not %1").arg(value);
+            return false;
+        }
+        c->orientation = value;
     }
     return true;
 }

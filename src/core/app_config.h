@@ -27,6 +27,7 @@ struct AppConfig {
     QString game;         // non-empty: go straight into the game of this key after start-up
     int switch_rounds = 0; // > 0: walk every screen this many times, tracing memory, then quit
     QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force; "test": test camera
+    QString orientation = QStringLiteral("upright"); // the device's physical orientation, where the system has none
 };
 
 struct ConfigParse {

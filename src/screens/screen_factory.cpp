@@ -9,6 +9,7 @@
 #include "screens/lists/screen_selection_game.h"
 #include "screens/lists/screen_selection_story.h"
 #include "screens/lists/screen_selection_video.h"
+#include "screens/photo/screen_photo.h"
 #include "screens/standin/stand_in_screen.h"
 #include "screens/video/screen_video.h"
 #include "platform/video/video_player.h"
@@ -35,7 +36,8 @@ struct GameWorld {
 ScreenFactory app_screens(ScreenServices services)
 {
     auto game_world = std::make_shared<GameWorld>(services);
-    return [services, game_world, stand_ins = stand_in_screens()](const QString& name) -> std::unique_ptr<Screen> {
+    auto no_cameras = std::make_shared<NoCameras>();
+    return [services, game_world, no_cameras, stand_ins = stand_in_screens()](const QString& name) -> std::unique_ptr<Screen> {
         if (name == SCREEN_INTRO)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
@@ -51,6 +53,9 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
                 ScreenVideo::Services{services.global, services.clock, services.stage, services.players});
+        if (name == SCREEN_PHOTO)
+            return std::make_unique<ScreenPhoto>(ScreenPhoto::Services{
+                services.global, services.clock, services.cameras ? *services.cameras : *no_cameras, services.files.bundle});
         if (name == SCREEN_GAME)
             return std::make_unique<ScreenGame>(ScreenGame::Services{
                 services.global, services.clock, services.stage, game_world->audio, game_world->games});

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CameraInfo;
+class Cameras;
 class Clock;
 class GlobalObject;
 class Audio;
@@ -34,6 +35,8 @@ struct ScreenServices {
     QUrl brand_url;
     // The app's sound layer; nullptr: the games play into a silent stand-in.
     Audio* audio = nullptr;
+    // The photo booth's cameras; nullptr: the device has none.
+    Cameras* cameras = nullptr;
     // The community site: the home screen's sign-in.
     QUrl community_url = {};
 };

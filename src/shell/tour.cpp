@@ -17,6 +17,9 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
         for (const QString& screen : all()) {
             if (screen != SCREEN_GAME || services_.games.isEmpty()) {
                 stops_ << Stop{screen, language, {}, false};
+                // The photo booth once more with a photo and stickers on it.
+                if (screen == SCREEN_PHOTO)
+                    stops_ << Stop{screen, language, {}, false, QStringLiteral("stickers")};
                 // The home screen's sign-in: the dialog empty, with an error, then signed in.
                 if (screen == SCREEN_INTRO)
                     for (const char* pose : {"signin", "signin-error", "signedin"})

@@ -66,6 +66,8 @@ private slots:
             for (const char* screen : {"screen_intro", "screen_selection_game", "screen_selection_video",
                                        "screen_video", "screen_photo", "screen_selection_story"})
                 expected << QString("%1-%2.png").arg(screen, lang);
+            // The photo booth (with the test camera) once more, with a photo and stickers.
+            expected << QString("screen_photo-stickers-%1.png").arg(lang);
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})
                 expected << QString("screen_intro-%1-%2.png").arg(pose, lang);

@@ -41,6 +41,7 @@ private slots:
         QTest::newRow("catalogue limit") << QStringList{"--catalogue-limit", "1000"} << QStringList{} << "limit" << "1000";
         QTest::newRow("quit after") << QStringList{"--quit-after", "0"} << QStringList{} << "quit" << "0";
         QTest::newRow("test camera") << QStringList{"--camera", "test"} << QStringList{} << "camera" << "test";
+        QTest::newRow("orientation") << QStringList{} << QStringList{"PIBAPP_ORIENTATION=left"} << "orientation" << "left";
         QTest::newRow("game") << QStringList{"--game", "ballGame"} << QStringList{} << "game" << "ballGame";
         QTest::newRow("game from env") << QStringList{} << QStringList{"PIBAPP_GAME=wackaweed"} << "game" << "wackaweed";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
@@ -64,7 +65,7 @@ private slots:
             {"timeout", QString::number(c.timeout_ms)}, {"quit", QString::number(c.quit_after_ms)},
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
-            {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}};
+            {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation}};
         QCOMPARE(fields.value(field), expected);
     }
 
@@ -79,6 +80,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--colour", "red"} << QStringList{};
         QTest::newRow("stray argument") << QStringList{"extra"} << QStringList{};
         QTest::newRow("bad camera") << QStringList{"--camera", "maybe"} << QStringList{};
+        QTest::newRow("bad orientation") << QStringList{"--orientation", "sideways"} << QStringList{};
         QTest::newRow("bad env") << QStringList{} << QStringList{"PIBAPP_QUIT_AFTER=-5"};
     }
     void rejects()

@@ -4,7 +4,8 @@
 //
 // writes data/img/ (shipped in the bundle: fallback pictures, game thumbnails, the shipped songs'
 // thumbnails, book covers and promo banners), content/img/ (the streamed songs' thumbnails,
-// served by the content server only) and data/sounds/cameraSFX.wav. One style: flat shapes,
+// served by the content server only), data/stickers/ (the photo booth's stickers and their strip
+// pictures) and data/sounds/cameraSFX.wav. One style: flat shapes,
 // thick rounded deep-purple outlines, the palette below, and the mascot Pib (a round
 // yellow-green bird with big eyes, a tiny beak and two little feet). The output is the same on
 // every run.
@@ -1068,6 +1069,347 @@ void promo_moon(QPainter& p, const QSizeF& s)
     pib(p, QPointF(110, 196), 36, Pose{1, -1, false, true});
 }
 
+// ---------------------------------------------------------------------------------------------
+// The photo booth's stickers: things children put on photos, each on a transparent ground with a
+// die-cut cream edge. data/stickers/StickerMC<n>.png is the sticker at its natural size;
+// data/stickers/sticker_<n>.png is its picture in the strip.
+
+void party_hat(QPainter& p, const QSizeF& s)
+{
+    const QPainterPath cone = polygon({QPointF(s.width() / 2, 46), QPointF(44, s.height() - 50),
+                                       QPointF(s.width() - 44, s.height() - 50)});
+    shape(p, cone, PINK);
+    p.save();
+    p.setClipPath(cone);
+    for (int i = 0; i < 4; ++i) {
+        const double y = 110 + i * 52;
+        shape(p, polygon({QPointF(0, y), QPointF(s.width(), y - 40), QPointF(s.width(), y - 16), QPointF(0, y + 24)}),
+              YELLOW, 0.6);
+    }
+    p.restore();
+    stroke(p, cone);
+    shape(p, rounded(QRectF(30, s.height() - 66, s.width() - 60, 40), 20), ORANGE);
+    for (int i = 0; i < 5; ++i)
+        shape(p, circle(QPointF(60 + i * (s.width() - 120) / 4, s.height() - 46), 7), CREAM, 0);
+    shape(p, circle(QPointF(s.width() / 2, 40), 30), YELLOW);
+    twinkle(p, QPointF(s.width() / 2 - 10, 30), 9, CREAM);
+}
+
+void crown(QPainter& p, const QSizeF& s)
+{
+    const double w = s.width();
+    const double h = s.height();
+    const QPainterPath body = polygon({QPointF(36, h - 40), QPointF(26, 70), QPointF(w * 0.3, 130), QPointF(w / 2, 40),
+                                       QPointF(w * 0.7, 130), QPointF(w - 26, 70), QPointF(w - 36, h - 40)});
+    shape(p, body, YELLOW);
+    shape(p, rounded(QRectF(30, h - 76, w - 60, 46), 14), ORANGE);
+    const QColor gems[] = {PINK, SKY, GREEN};
+    for (int i = 0; i < 3; ++i)
+        shape(p, circle(QPointF(w * (0.28 + i * 0.22), h - 53), 14), gems[i], 0.7);
+    for (const QPointF& tip : {QPointF(26, 62), QPointF(w / 2, 30), QPointF(w - 26, 62)})
+        shape(p, circle(tip, 17), PINK, 0.8);
+    twinkle(p, QPointF(w * 0.36, 118), 12, CREAM);
+}
+
+void round_glasses(QPainter& p, const QSizeF& s)
+{
+    const double cy = s.height() / 2 + 6;
+    const double r = 66;
+    const QPointF left(s.width() / 2 - 92, cy);
+    const QPointF right(s.width() / 2 + 92, cy);
+    for (const QPointF& c : {left, right}) {
+        QPainterPath ring = circle(c, r + 14);
+        ring.addPath(circle(c, r - 4));
+        ring.setFillRule(Qt::OddEvenFill);
+        shape(p, circle(c, r - 4), QColor(SKY.red(), SKY.green(), SKY.blue(), 110), 0);
+        shape(p, ring, PINK);
+        // A shine on the glass.
+        QPainterPath shine(QPointF(c.x() - r * 0.5, c.y() - r * 0.05));
+        shine.quadTo(QPointF(c.x() - r * 0.45, c.y() - r * 0.45), QPointF(c.x() - r * 0.05, c.y() - r * 0.55));
+        stroke(p, shine, 1.1, CREAM);
+    }
+    QPainterPath bridge(QPointF(left.x() + r + 8, cy - 12));
+    bridge.quadTo(QPointF(s.width() / 2, cy - 44), QPointF(right.x() - r - 8, cy - 12));
+    stroke(p, bridge, 2.6);
+    stroke(p, bridge, 1.4, PINK);
+    for (int side : {-1, 1}) {
+        const QPointF hinge(s.width() / 2 + side * (92 + r + 10), cy - 16);
+        line(p, hinge, QPointF(hinge.x() + side * 20, hinge.y() - 8), 2.4);
+        line(p, hinge, QPointF(hinge.x() + side * 20, hinge.y() - 8), 1.2, PINK);
+    }
+}
+
+void star_glasses(QPainter& p, const QSizeF& s)
+{
+    const double cy = s.height() / 2 + 8;
+    const QPointF left(s.width() / 2 - 100, cy);
+    const QPointF right(s.width() / 2 + 100, cy);
+    QPainterPath bridge(QPointF(left.x() + 50, cy - 14));
+    bridge.quadTo(QPointF(s.width() / 2, cy - 44), QPointF(right.x() - 50, cy - 14));
+    stroke(p, bridge, 2.6);
+    stroke(p, bridge, 1.4, ORANGE);
+    for (const QPointF& c : {left, right}) {
+        shape(p, star_path(c, 92), YELLOW);
+        shape(p, star_path(c, 58), QColor(NIGHT.red(), NIGHT.green(), NIGHT.blue(), 210), 0.5);
+        twinkle(p, QPointF(c.x() - 18, c.y() - 16), 10, CREAM);
+    }
+}
+
+void moustache(QPainter& p, const QSizeF& s)
+{
+    const double cx = s.width() / 2;
+    const double cy = s.height() / 2;
+    QPainterPath half(QPointF(cx, cy - 26));
+    half.cubicTo(QPointF(cx - 40, cy - 46), QPointF(cx - 110, cy - 30), QPointF(cx - 130, cy + 4));
+    half.cubicTo(QPointF(cx - 140, cy + 22), QPointF(cx - 160, cy + 10), QPointF(cx - 156, cy - 14));
+    half.cubicTo(QPointF(cx - 180, cy + 28), QPointF(cx - 130, cy + 50), QPointF(cx - 96, cy + 30));
+    half.cubicTo(QPointF(cx - 60, cy + 12), QPointF(cx - 24, cy + 14), QPointF(cx, cy + 2));
+    QPainterPath whole = half;
+    whole.addPath(QTransform(-1, 0, 0, 1, 2 * cx, 0).map(half));
+    shape(p, merged(whole), QColor("#7a4a2c"));
+    QPainterPath shine(QPointF(cx - 30, cy - 22));
+    shine.quadTo(QPointF(cx - 80, cy - 30), QPointF(cx - 110, cy - 12));
+    stroke(p, shine, 0.9, QColor("#a8704a"));
+}
+
+void happy_star(QPainter& p, const QSizeF& s)
+{
+    const QPointF c(s.width() / 2, s.height() / 2 + 8);
+    const double r = s.width() / 2 - 18;
+    shape(p, star_path(c, r), YELLOW);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(PINK.red(), PINK.green(), PINK.blue(), 170));
+    p.drawEllipse(QPointF(c.x() - r * 0.3, c.y() + r * 0.12), r * 0.11, r * 0.07);
+    p.drawEllipse(QPointF(c.x() + r * 0.3, c.y() + r * 0.12), r * 0.11, r * 0.07);
+    p.setBrush(PURPLE);
+    p.drawEllipse(QPointF(c.x() - r * 0.16, c.y() - r * 0.06), r * 0.06, r * 0.09);
+    p.drawEllipse(QPointF(c.x() + r * 0.16, c.y() - r * 0.06), r * 0.06, r * 0.09);
+    QPainterPath smile(QPointF(c.x() - r * 0.15, c.y() + r * 0.12));
+    smile.quadTo(QPointF(c.x(), c.y() + r * 0.3), QPointF(c.x() + r * 0.15, c.y() + r * 0.12));
+    stroke(p, smile, 0.9);
+}
+
+void pib_sticker(QPainter& p, const QSizeF& s)
+{
+    pib(p, QPointF(s.width() / 2, s.height() / 2 + 6), s.width() * 0.36, Pose{0.3, 0, false, true});
+}
+
+void kitten(QPainter& p, const QSizeF& s)
+{
+    const QPointF c(s.width() / 2, s.height() / 2 + 24);
+    const double r = 108;
+    const QColor fur = ORANGE.lighter(112);
+    for (int side : {-1, 1}) {
+        shape(p, polygon({QPointF(c.x() + side * 100, c.y() - 36), QPointF(c.x() + side * 92, c.y() - 150),
+                          QPointF(c.x() + side * 24, c.y() - 92)}),
+              fur);
+        shape(p, polygon({QPointF(c.x() + side * 84, c.y() - 52), QPointF(c.x() + side * 82, c.y() - 122),
+                          QPointF(c.x() + side * 40, c.y() - 88)}),
+              PINK, 0);
+    }
+    shape(p, ellipse(c, r, r * 0.9), fur);
+    // Stripes on the forehead.
+    for (int i = -1; i <= 1; ++i)
+        line(p, QPointF(c.x() + i * 22, c.y() - r * 0.88), QPointF(c.x() + i * 18, c.y() - r * 0.6), 1.1, SOIL);
+    shape(p, ellipse(QPointF(c.x(), c.y() + 34), 52, 38), CREAM, 0);
+    for (int side : {-1, 1}) {
+        const QPointF eye(c.x() + side * 42, c.y() - 10);
+        shape(p, ellipse(eye, 18, 22), GREEN, 0.7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PURPLE);
+        p.drawEllipse(eye, 6, 16);
+        p.setBrush(CREAM);
+        p.drawEllipse(QPointF(eye.x() + 5, eye.y() - 8), 4, 4);
+        for (int k = -1; k <= 1; ++k)
+            line(p, QPointF(c.x() + side * 46, c.y() + 34 + k * 10), QPointF(c.x() + side * 132, c.y() + 24 + k * 22), 0.6);
+    }
+    shape(p, polygon({QPointF(c.x() - 12, c.y() + 18), QPointF(c.x() + 12, c.y() + 18), QPointF(c.x(), c.y() + 32)}),
+          PINK, 0.6);
+    QPainterPath mouth(QPointF(c.x() - 20, c.y() + 42));
+    mouth.quadTo(QPointF(c.x() - 10, c.y() + 52), QPointF(c.x(), c.y() + 34));
+    mouth.quadTo(QPointF(c.x() + 10, c.y() + 52), QPointF(c.x() + 20, c.y() + 42));
+    stroke(p, mouth, 0.7);
+}
+
+void puppy(QPainter& p, const QSizeF& s)
+{
+    const QPointF c(s.width() / 2, s.height() / 2 + 10);
+    const QColor coat = SAND;
+    const QColor ears = SOIL;
+    for (int side : {-1, 1})
+        shape(p, rotated(ellipse(QPointF(c.x() + side * 104, c.y() - 10), 36, 84), QPointF(c.x() + side * 104, c.y() - 70),
+                         side * 18),
+              ears);
+    shape(p, ellipse(c, 100, 104), coat);
+    shape(p, ellipse(QPointF(c.x() + 40, c.y() - 40), 34, 30), SOIL.lighter(140), 0);
+    shape(p, ellipse(QPointF(c.x(), c.y() + 44), 56, 42), CREAM, 0.6);
+    for (int side : {-1, 1}) {
+        const QPointF eye(c.x() + side * 38, c.y() - 26);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PURPLE);
+        p.drawEllipse(eye, 14, 17);
+        p.setBrush(CREAM);
+        p.drawEllipse(QPointF(eye.x() + 4, eye.y() - 6), 5, 5);
+    }
+    shape(p, ellipse(QPointF(c.x(), c.y() + 18), 22, 15), PURPLE, 0);
+    QPainterPath tongue(QPointF(c.x() - 16, c.y() + 58));
+    tongue.cubicTo(QPointF(c.x() - 18, c.y() + 96), QPointF(c.x() + 18, c.y() + 96), QPointF(c.x() + 16, c.y() + 58));
+    tongue.closeSubpath();
+    shape(p, tongue, PINK, 0.7);
+    QPainterPath mouth(QPointF(c.x() - 30, c.y() + 50));
+    mouth.quadTo(QPointF(c.x() - 14, c.y() + 64), QPointF(c.x(), c.y() + 36));
+    mouth.quadTo(QPointF(c.x() + 14, c.y() + 64), QPointF(c.x() + 30, c.y() + 50));
+    stroke(p, mouth, 0.7);
+}
+
+void bunny_ears(QPainter& p, const QSizeF& s)
+{
+    const double band_y = s.height() - 70;
+    for (int side : {-1, 1}) {
+        const QPointF root(s.width() / 2 + side * 58, band_y);
+        const QPointF mid(root.x() + side * 18, band_y - 130);
+        shape(p, rotated(ellipse(mid, 44, 128), root, side * 10), CREAM);
+        shape(p, rotated(ellipse(QPointF(mid.x(), mid.y() + 10), 22, 96), root, side * 10), PINK, 0);
+    }
+    QPainterPath band(QPointF(24, s.height() - 30));
+    band.cubicTo(QPointF(60, band_y - 40), QPointF(s.width() - 60, band_y - 40), QPointF(s.width() - 24, s.height() - 30));
+    stroke(p, band, 5.4);
+    stroke(p, band, 3.6, PINK);
+    flower(p, QPointF(s.width() / 2, band_y - 12), 26, YELLOW.lighter(110));
+}
+
+void heart(QPainter& p, const QSizeF& s)
+{
+    const double w = s.width();
+    const double h = s.height();
+    QPainterPath path(QPointF(w / 2, h - 24));
+    path.cubicTo(QPointF(-10, h * 0.5), QPointF(w * 0.12, 10), QPointF(w / 2, h * 0.3));
+    path.cubicTo(QPointF(w * 0.88, 10), QPointF(w + 10, h * 0.5), QPointF(w / 2, h - 24));
+    shape(p, path, PINK);
+    QPainterPath shine(QPointF(w * 0.22, h * 0.4));
+    shine.quadTo(QPointF(w * 0.22, h * 0.2), QPointF(w * 0.38, h * 0.2));
+    stroke(p, shine, 1.4, CREAM);
+}
+
+void rainbow(QPainter& p, const QSizeF& s)
+{
+    const QPointF c(s.width() / 2, s.height() - 40);
+    const QColor bands[] = {PINK, ORANGE, YELLOW, GREEN, SKY, NIGHT.lighter(130)};
+    const double outer = s.width() / 2 - 40;
+    const double width = 22;
+    for (int i = 0; i < 6; ++i) {
+        const double r = outer - i * width;
+        QPainterPath arc;
+        arc.moveTo(c.x() - r, c.y());
+        arc.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 180, -180);
+        arc.lineTo(c.x() + r - width, c.y());
+        arc.arcTo(QRectF(c.x() - r + width, c.y() - r + width, 2 * (r - width), 2 * (r - width)), 0, 180);
+        arc.closeSubpath();
+        shape(p, arc, bands[i], 0.6);
+    }
+    cloud(p, QPointF(c.x() - outer + 36, c.y() - 6), 36);
+    cloud(p, QPointF(c.x() + outer - 36, c.y() - 6), 36);
+}
+
+void bow_tie(QPainter& p, const QSizeF& s)
+{
+    const QPointF c(s.width() / 2, s.height() / 2);
+    for (int side : {-1, 1}) {
+        QPainterPath wing(QPointF(c.x() + side * 20, c.y()));
+        wing.cubicTo(QPointF(c.x() + side * 60, c.y() - 70), QPointF(c.x() + side * 130, c.y() - 80),
+                     QPointF(c.x() + side * 136, c.y()));
+        wing.cubicTo(QPointF(c.x() + side * 130, c.y() + 80), QPointF(c.x() + side * 60, c.y() + 70),
+                     QPointF(c.x() + side * 20, c.y()));
+        shape(p, wing, SKY);
+        p.save();
+        p.setClipPath(wing);
+        for (int i = 0; i < 3; ++i)
+            for (int j = -1; j <= 1; ++j)
+                shape(p, circle(QPointF(c.x() + side * (50 + i * 34), c.y() + j * 36 + (i % 2) * 18), 9), CREAM, 0);
+        p.restore();
+    }
+    shape(p, rounded(QRectF(c.x() - 26, c.y() - 32, 52, 64), 16), SEA);
+}
+
+void big_flower(QPainter& p, const QSizeF& s)
+{
+    const QPointF c(s.width() / 2, s.height() / 2 - 6);
+    for (int side : {-1, 1})
+        shape(p, rotated(ellipse(QPointF(c.x() + side * 70, c.y() + 70), 44, 20), QPointF(c.x() + side * 70, c.y() + 70),
+                         side * -30),
+              GREEN);
+    flower(p, c, 96, PINK);
+    shape(p, circle(c, 34), YELLOW, 0.6);
+    for (int side : {-1, 1}) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(PURPLE);
+        p.drawEllipse(QPointF(c.x() + side * 11, c.y() - 5), 4.5, 6.5);
+    }
+    QPainterPath smile(QPointF(c.x() - 12, c.y() + 8));
+    smile.quadTo(QPointF(c.x(), c.y() + 18), QPointF(c.x() + 12, c.y() + 8));
+    stroke(p, smile, 0.7);
+}
+
+// Draws a sticker at the given scale on a transparent ground, with a cream edge around the
+// whole shape like a die-cut sticker.
+QImage render_sticker(const QSize& natural, const Drawing& draw, double scale)
+{
+    const int pad = 14;
+    const QSize size(int(std::ceil(natural.width() * scale)) + 2 * pad, int(std::ceil(natural.height() * scale)) + 2 * pad);
+    QImage art(size, QImage::Format_ARGB32_Premultiplied);
+    art.fill(Qt::transparent);
+    {
+        QPainter p(&art);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(pad, pad);
+        p.scale(scale, scale);
+        g_line = 9.0;
+        draw(p, QSizeF(natural));
+    }
+    QImage edge(size, QImage::Format_ARGB32_Premultiplied);
+    edge.fill(Qt::transparent);
+    {
+        QPainter p(&edge);
+        p.drawImage(0, 0, art);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(edge.rect(), CREAM);
+    }
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const double r = 10 * std::max(scale, 0.35);
+    for (int i = 0; i < 24; ++i) {
+        const double a = i * 2 * M_PI / 24;
+        p.drawImage(QPointF(std::cos(a) * r, std::sin(a) * r), edge);
+    }
+    p.drawImage(0, 0, art);
+    return out;
+}
+
+// The strip picture: the sticker fitted into a square tile.
+QImage strip_picture(const QSize& natural, const Drawing& draw, int side)
+{
+    const double scale = std::min(double(side - 28) / natural.width(), double(side - 28) / natural.height());
+    const QImage fitted = render_sticker(natural, draw, scale);
+    QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.drawImage(QPointF((side - fitted.width()) / 2.0, (side - fitted.height()) / 2.0), fitted);
+    return tile;
+}
+
+struct Sticker {
+    QSize size;
+    void (*draw)(QPainter&, const QSizeF&);
+};
+
+const Sticker STICKERS[] = {
+    {{300, 330}, party_hat}, {{360, 250}, crown},      {{420, 200}, round_glasses}, {{440, 220}, star_glasses},
+    {{360, 140}, moustache}, {{280, 280}, happy_star}, {{300, 300}, pib_sticker},   {{300, 300}, kitten},
+    {{340, 300}, puppy},     {{320, 340}, bunny_ears}, {{280, 250}, heart},         {{420, 240}, rainbow},
+    {{300, 180}, bow_tie},   {{260, 260}, big_flower},
+};
+
 bool save(const QImage& image, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -1198,6 +1540,14 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const auto& picture : pictures)
         ok = save(render(picture.size, picture.draw), root.filePath(QString::fromLatin1(picture.path))) && ok;
+    for (int i = 0; i < int(std::size(STICKERS)); ++i) {
+        const Sticker& sticker = STICKERS[i];
+        const QString n = QString::number(i + 1);
+        ok = save(render_sticker(sticker.size, sticker.draw, 1.0),
+                  root.filePath(QStringLiteral("data/stickers/StickerMC") + n + QStringLiteral(".png"))) && ok;
+        ok = save(strip_picture(sticker.size, sticker.draw, 120),
+                  root.filePath(QStringLiteral("data/stickers/sticker_") + n + QStringLiteral(".png"))) && ok;
+    }
 
     const QString sound = root.filePath(QStringLiteral("data/sounds/cameraSFX.wav"));
     QDir().mkpath(QFileInfo(sound).absolutePath());

@@ -323,7 +323,7 @@ private slots:
             QVERIFY(screen);
             QCOMPARE(screen->slug(), name);
             QCOMPARE(qobject_cast<ScreenIntro*>(screen.get()) != nullptr, name == SCREEN_INTRO);
-            QCOMPARE(qobject_cast<StandInScreen*>(screen.get()) != nullptr, name == SCREEN_PHOTO);
+            QVERIFY(!qobject_cast<StandInScreen*>(screen.get()));
         }
         QVERIFY(!factory("screen_nowhere"));
 

@@ -1,0 +1,25 @@
+import QtQuick
+import PibPictures 1.0
+
+// A sticker on offer in the strip: its picture on a cream tile; a tap goes to the screen.
+Rectangle {
+    id: root
+    property var sticker
+    property var screen
+    objectName: sticker ? sticker.name : "sticker"
+    radius: 26
+    color: "#fffdf5"
+    border.color: "#3a2a7a"
+    border.width: 4
+
+    FrameView {
+        anchors.fill: parent
+        anchors.margins: 6
+        picture: root.sticker ? root.sticker.picture : undefined
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: if (root.screen && root.sticker) root.screen.sticker_list_clicked(root.sticker.num)
+    }
+}
