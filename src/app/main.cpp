@@ -119,13 +119,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     stage.attach_window(window);
-    // The system's camera list is slow to read: ask once the first frame is out.
-    if (config.camera == u"auto") {
-        QObject::connect(
-            window, &QQuickWindow::frameSwapped, &system_camera,
-            [&system_camera] { QTimer::singleShot(0, &system_camera, [&system_camera] { system_camera.ask(); }); },
-            Qt::SingleShotConnection);
-    }
     lifecycle.watch_window(window);
 
     Handle quit_timer;
@@ -138,6 +131,12 @@ int main(int argc, char* argv[])
     }
 
     FirstHomeFrame first_home_frame(*window, shell, started);
+    // The system's camera list is slow to read: ask once the home screen is out.
+    if (config.camera == u"auto") {
+        QObject::connect(&first_home_frame, &FirstHomeFrame::drawn, &system_camera, [&system_camera] {
+            QTimer::singleShot(0, &system_camera, [&system_camera] { system_camera.ask(); });
+        });
+    }
     std::unique_ptr<ScreenCycle> cycle;
     if (config.switch_rounds > 0) {
         Tour::prepare_storage(storage_dir);

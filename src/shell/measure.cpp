@@ -22,6 +22,7 @@ FirstHomeFrame::FirstHomeFrame(QQuickWindow& window, Main& shell, QElapsedTimer 
         waiting_ = connect(&window_, &QQuickWindow::frameSwapped, this, [this] {
             disconnect(waiting_);
             trace(QStringLiteral("home screen drawn: %1 ms, peak %2 KiB").arg(since_.elapsed()).arg(peak_resident_kib()));
+            emit drawn();
         });
     };
     waiting_ = connect(&shell_, &Main::screen_changed, this, arm);

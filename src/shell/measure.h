@@ -11,11 +11,16 @@ class Main;
 class QQuickWindow;
 
 // Traces "home screen drawn: N ms, peak M KiB" once, when the first frame that shows the home
-// screen is out; N counts from `since`.
+// screen is out (N counts from `since`), and announces it: work kept off the start-up path
+// waits for it.
 class FirstHomeFrame : public QObject {
     Q_OBJECT
 public:
     FirstHomeFrame(QQuickWindow& window, Main& shell, QElapsedTimer since, QObject* parent = nullptr);
+
+signals:
+    // Once, right after the trace line: the start-up's own work is done.
+    void drawn();
 
 private:
     QQuickWindow& window_;

@@ -50,6 +50,7 @@ private slots:
         QVERIFY(settings.flush());
         QCOMPARE(run_app(offline + QStringList{"--quit-after", "4000"}, &err), 0);
         QVERIFY2(err.contains("current_screen: screen_intro"), qPrintable(err));
+        QVERIFY2(err.contains("home screen drawn: "), qPrintable(err));
     }
 
     void tour_writes_every_screen_in_both_languages()
