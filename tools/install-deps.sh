@@ -13,6 +13,8 @@ PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qtmultimedia qml6-module-qttest
   qml6-module-qtquick-layouts
   libqt6svg6 qt6-qpa-plugins
+  # the photo export's JPEG encoder; cjpeg for its benchmark (bench/photo)
+  libjpeg62-turbo-dev libjpeg-turbo-progs
   # media back-end
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # server

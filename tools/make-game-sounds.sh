@@ -2,11 +2,13 @@
 # Makes the games' sounds into data/sounds/ (16-bit PCM WAV, mono, 22.05 kHz):
 #   hit_1, right, wrong, song (a loop), ballBounce, onCompleteSound;
 #   the drum kit's snare, smalltom, medtom, floortom, kick, cymbal;
-#   the musical pond's loops frog1, frog2, frog3, duck.
+#   the musical pond's loops frog1, frog2, frog3, duck;
+#   the composer's notes <who>_sound, <who>_fast_sound, <who>_slow_sound (who: pib, fizzo,
+#   oska, dunsel, rumpo) and its voice-overs voice_over_en, voice_over_cy.
 # Tunes are our own, written here as note lists, turned into MIDI files (perl) and played by
 # fluidsynth with the General MIDI sound font FluidR3_GM; effects are synthesised by sox; the
-# cheer is spoken by espeak-ng's Welsh voice. Licences: data/sounds/LICENCE.md.
-# Makes only what is missing; --force remakes everything.
+# cheer and the voice-overs are spoken by espeak-ng's Welsh and English voices.
+# Licences: data/sounds/LICENCE.md. Makes only what is missing; --force remakes everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +16,7 @@ FORCE=0
 for arg in "$@"; do
   case "$arg" in
     --force) FORCE=1 ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "make-game-sounds: unknown option $arg (use --force or --help)" >&2; exit 2 ;;
   esac
 done
@@ -306,6 +308,37 @@ note 9 7.0 0.2 77 90
 note 9 7.5 0.2 77 80
 SCORE
 fi
+
+# ---------------------------------------------------------------- the composer
+
+# The notes: for each character a two-note figure on its own instrument, from C major's
+# pentatonic notes so that any notes of a column sound well together. Three recordings each,
+# the figure as long as a bar takes over one column at its tempo: <who>_sound (normal),
+# <who>_fast_sound and <who>_slow_sound. Character, GM instrument, first and second key.
+for who in "pib 9 79 84" "fizzo 73 76 74" "oska 12 72 76" "dunsel 45 55 62" "rumpo 58 48 43"; do
+  for tempo in "sound 120 1.05" "fast_sound 133 0.95" "slow_sound 97 1.3"; do
+    set -- $who $tempo
+    name="$1_$5"
+    if wanted "$name"; then
+      printf 'tempo %s\nprogram 0 %s\nnote 0 0 0.85 %s 105\nnote 0 1 0.85 %s 95\n' "$6" "$2" "$3" "$4" | midi "$WORK/$name.mid"
+      render "$WORK/$name.mid" "$WORK/$name.wav"
+      finish "$WORK/$name.wav" "$OUT/$name.wav" silence 1 0.001 -45d trim 0 "$7" fade q 0 "$7" 0.25
+      done_sound "$name"
+    fi
+  done
+done
+
+# The voice-over at the start, one per language, spoken by eSpeak NG, the silence around it
+# cut.
+voice_over() {
+  if wanted "voice_over_$1"; then
+    espeak-ng -v "$2" -p 70 -s 145 -w "$WORK/voice_$1.wav" "$3"
+    finish "$WORK/voice_$1.wav" "$OUT/voice_over_$1.wav" silence 1 0.01 -50d reverse silence 1 0.01 -50d reverse
+    done_sound "voice_over_$1"
+  fi
+}
+voice_over en en-gb "Let's make music! Tap Pib and friends to switch their notes on."
+voice_over cy cy "Dewch i greu cerddoriaeth! Pwysa ar Pib a'i ffrindiau i droi'r nodau ymlaen."
 
 [ "$made" = 0 ] && echo "make-game-sounds: all sounds present (--force remakes them)"
 exit 0

@@ -6,6 +6,7 @@
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/file_area.h"
+#include "platform/gallery/gallery.h"
 #include "platform/http.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
@@ -96,6 +97,11 @@ int main(int argc, char* argv[])
     system_cameras.set_orientation(held);
     test_cameras.set_orientation(held);
 
+    // The photo booth's gallery: --gallery-dir, the tour's own folder, or Pictures/Pib.
+    FolderGallery gallery(!config.gallery_dir.isEmpty() ? config.gallery_dir
+                          : !config.tour.isEmpty()      ? QDir(config.tour).filePath(QStringLiteral("gallery"))
+                                                        : default_gallery_dir());
+
     QtCameraInfo system_camera;
     FixedCameraInfo forced_camera(config.camera == u"yes" || test_camera);
     const CameraInfo& camera =
@@ -105,7 +111,7 @@ int main(int argc, char* argv[])
     Main shell(Main::Services{global, lifecycle, &analytics, config.tracking_id,
                               app_screens(ScreenServices{global, files, http, clock, camera, config.content_url, stage,
                                                          [&files, &stage] { return std::make_unique<StageVideoControl>(files.bundle, &stage); },
-                                                         browser, monitors, config.brand_url, &audio, &cameras, config.community_url}),
+                                                         browser, monitors, config.brand_url, &audio, &cameras, config.community_url, &gallery}),
                               GlobalObject::Setup{storage_dir, manufacturer, config.content_url, config.probe_url}});
 
     QQmlApplicationEngine engine;

@@ -34,6 +34,7 @@ const Option OPTIONS[] = {
     {"camera", "auto|yes|no|test", "Whether the device has a camera; auto asks the system; test uses the test camera."},
     {"orientation", "upright|left|right|upside-down|unknown",
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
+    {"gallery-dir", "dir", "Where the photo booth saves photos (the gallery): Pictures/Pib unless given."},
 };
 
 QString env_name(const QString& option)
@@ -124,6 +125,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
             return false;
         }
         c->orientation = value;
+    } else if (name == u"gallery-dir") {
+        c->gallery_dir = value;
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "games/ballgame/ball_game.h"
+#include "games/composer/presenters_composer.h"
+#include "games/drumkit/drumkit.h"
 #include "games/game_registry.h"
+#include "games/pond/musical_pond.h"
 #include "games/wackaweed/wackaweed.h"
 
 namespace {
@@ -15,6 +18,9 @@ const std::vector<std::pair<QString, GameRegistry::Factory>>& built_in()
     static const std::vector<std::pair<QString, GameRegistry::Factory>> games{
         {Wackaweed::KEY, make<Wackaweed>()},
         {BallGame::KEY, make<BallGame>()},
+        {Drumkit::KEY, make<Drumkit>()},
+        {MusicalPond::KEY, make<MusicalPond>()},
+        {PresentersComposer::KEY, make<PresentersComposer>()},
     };
     return games;
 }

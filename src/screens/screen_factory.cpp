@@ -53,9 +53,13 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
                 ScreenVideo::Services{services.global, services.clock, services.stage, services.players});
-        if (name == SCREEN_PHOTO)
-            return std::make_unique<ScreenPhoto>(ScreenPhoto::Services{
-                services.global, services.clock, services.cameras ? *services.cameras : *no_cameras, services.files.bundle});
+        if (name == SCREEN_PHOTO) {
+            ScreenPhoto::Services photo{services.global, services.clock,
+                                        services.cameras ? *services.cameras : *no_cameras, services.files.bundle};
+            photo.http = &services.http;
+            photo.gallery = services.gallery;
+            return std::make_unique<ScreenPhoto>(photo);
+        }
         if (name == SCREEN_GAME)
             return std::make_unique<ScreenGame>(ScreenGame::Services{
                 services.global, services.clock, services.stage, game_world->audio, game_world->games});

@@ -9,6 +9,7 @@
 
 class CameraInfo;
 class Cameras;
+class Gallery;
 class Clock;
 class GlobalObject;
 class Audio;
@@ -39,6 +40,8 @@ struct ScreenServices {
     Cameras* cameras = nullptr;
     // The community site: the home screen's sign-in.
     QUrl community_url = {};
+    // The device's gallery, where the photo booth saves; nullptr: none.
+    Gallery* gallery = nullptr;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

@@ -17,9 +17,12 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
         for (const QString& screen : all()) {
             if (screen != SCREEN_GAME || services_.games.isEmpty()) {
                 stops_ << Stop{screen, language, {}, false};
-                // The photo booth once more with a photo and stickers on it.
+                // The photo booth once more with a photo and stickers on it, then its share step:
+                // the options, the photo saved to the gallery, the e-mail form filled in, and
+                // the form after a failed send.
                 if (screen == SCREEN_PHOTO)
-                    stops_ << Stop{screen, language, {}, false, QStringLiteral("stickers")};
+                    for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
                 // The home screen's sign-in: the dialog empty, with an error, then signed in.
                 if (screen == SCREEN_INTRO)
                     for (const char* pose : {"signin", "signin-error", "signedin"})

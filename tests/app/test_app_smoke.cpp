@@ -67,13 +67,15 @@ private slots:
             for (const char* screen : {"screen_intro", "screen_selection_game", "screen_selection_video",
                                        "screen_video", "screen_photo", "screen_selection_story"})
                 expected << QString("%1-%2.png").arg(screen, lang);
-            // The photo booth (with the test camera) once more, with a photo and stickers.
-            expected << QString("screen_photo-stickers-%1.png").arg(lang);
+            // The photo booth (with the test camera) once more, with a photo and stickers, then
+            // its share options, the saved notice and the e-mail form, filled in and failed.
+            for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
+                expected << QString("screen_photo-%1-%2.png").arg(pose, lang);
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})
                 expected << QString("screen_intro-%1-%2.png").arg(pose, lang);
             // The game host once per built game, and in the first language in play too.
-            for (const char* game : {"wackaweed", "ballGame"}) {
+            for (const char* game : {"wackaweed", "ballGame", "drumkit", "musicalPond", "presentersComposer"}) {
                 expected << QString("screen_game-%1-%2.png").arg(game, lang);
                 if (QString(lang) == "cy")
                     expected << QString("screen_game-%1-play-cy.png").arg(game);
@@ -82,6 +84,8 @@ private slots:
         expected.sort();
         QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(QImage(dir + "/screen_intro-en.png").size(), QSize(640, 960));
+        // Each photo booth run saves its photo into the tour's own gallery.
+        QCOMPARE(QDir(dir + "/gallery").entryList({"Pib-*.jpg"}, QDir::Files).size(), 2);
         // The tour leaves the stored language as it found it.
         QCOMPARE(KeyValueStore(storage.path(), "pibapp_settings").value("language"), QString("cy"));
     }

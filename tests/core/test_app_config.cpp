@@ -42,6 +42,7 @@ private slots:
         QTest::newRow("quit after") << QStringList{"--quit-after", "0"} << QStringList{} << "quit" << "0";
         QTest::newRow("test camera") << QStringList{"--camera", "test"} << QStringList{} << "camera" << "test";
         QTest::newRow("orientation") << QStringList{} << QStringList{"PIBAPP_ORIENTATION=left"} << "orientation" << "left";
+        QTest::newRow("gallery") << QStringList{"--gallery-dir", "/tmp/g"} << QStringList{} << "gallery" << "/tmp/g";
         QTest::newRow("game") << QStringList{"--game", "ballGame"} << QStringList{} << "game" << "ballGame";
         QTest::newRow("game from env") << QStringList{} << QStringList{"PIBAPP_GAME=wackaweed"} << "game" << "wackaweed";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
@@ -65,7 +66,8 @@ private slots:
             {"timeout", QString::number(c.timeout_ms)}, {"quit", QString::number(c.quit_after_ms)},
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
-            {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation}};
+            {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation},
+            {"gallery", c.gallery_dir}};
         QCOMPARE(fields.value(field), expected);
     }
 

@@ -1410,6 +1410,30 @@ const Sticker STICKERS[] = {
     {{300, 180}, bow_tie},   {{260, 260}, big_flower},
 };
 
+// The logo stamped on every photo the booth exports (data/stickers/PibLogo.png): Pib waving
+// from a round badge with a bright rim, on a transparent ground. No words: it stays the same in
+// both languages.
+QImage pib_logo()
+{
+    const QSize size(132, 132);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    g_line = 4.0;
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    shape(p, circle(c, 62), PINK, 1.0);
+    shape(p, circle(c, 52), PALE_SKY, 0);
+    shape(p, ellipse(QPointF(c.x(), c.y() + 38), 46, 14), GREEN, 0);
+    p.setClipPath(circle(c, 52));
+    pib(p, QPointF(c.x(), c.y() + 6), 30, Pose{0.2, 0, false, true});
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(CREAM, 5));
+    p.drawEllipse(c, 56, 56);
+    return image;
+}
+
 bool save(const QImage& image, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -1548,6 +1572,8 @@ int main(int argc, char** argv)
         ok = save(strip_picture(sticker.size, sticker.draw, 120),
                   root.filePath(QStringLiteral("data/stickers/sticker_") + n + QStringLiteral(".png"))) && ok;
     }
+
+    ok = save(pib_logo(), root.filePath(QStringLiteral("data/stickers/PibLogo.png"))) && ok;
 
     const QString sound = root.filePath(QStringLiteral("data/sounds/cameraSFX.wav"));
     QDir().mkpath(QFileInfo(sound).absolutePath());

@@ -1,11 +1,39 @@
 import QtQuick
 import "qrc:/pib/controls"
+import "qrc:/pib/qml"
 
-// The share options over the screen; for now only the way back to the stickers.
+// The share options over the screen: two big picture buttons side by side, save the photo
+// (to the gallery) and send it by e-mail, and the way back to the stickers below them.
 ModalPanel {
     id: root
     property var box
     shown: box ? box.shown : false
+    panelWidth: Math.min(width - 64, 520)
+
+    Style { id: theme }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 32
+        SectionButton {
+            objectName: "save_btn"
+            width: 190
+            height: 198
+            face: theme.sections.game.face
+            edge: theme.sections.game.edge
+            button: root.box ? root.box.save_btn : null
+            SaveIcon { anchors.fill: parent }
+        }
+        SectionButton {
+            objectName: "email_btn"
+            width: 190
+            height: 198
+            face: theme.sections.video.face
+            edge: theme.sections.video.edge
+            button: root.box ? root.box.email_btn : null
+            MailIcon { anchors.fill: parent }
+        }
+    }
 
     BasicButtonView {
         objectName: "cancel_btn"

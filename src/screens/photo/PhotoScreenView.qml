@@ -1,5 +1,6 @@
 import QtQuick
 import "qrc:/pib/controls"
+import "qrc:/pib/controls/email"
 import "qrc:/pib/controls/scroll"
 import "qrc:/pib/controls/transform"
 import "qrc:/pib/qml"
@@ -332,7 +333,23 @@ Item {
     }
 
     // ------------------------------------------------------------------------------------------
-    // Boxes.
+    // Boxes: the share options, the e-mail form and the busy box under the questions and notices.
+    OptionBoxView {
+        id: optionBox
+        objectName: "option_box"
+        box: root.screen ? root.screen.option_box : null
+    }
+    EmailWindowView {
+        id: emailBox
+        objectName: "email_box"
+        box: root.screen ? root.screen.email_box : null
+    }
+    LoadingBoxView {
+        id: loadingBox
+        objectName: "loading_box"
+        part: root.screen ? root.screen.loading_box : null
+        spin: root.screen ? root.screen.loading_arrow : null
+    }
     SimpleMessageBoxView {
         id: msgBox
         objectName: "msg_box"
@@ -343,12 +360,6 @@ Item {
         objectName: "confirm_box"
         box: root.screen ? root.screen.confirm_box : null
     }
-    OptionBoxView {
-        id: optionBox
-        objectName: "option_box"
-        box: root.screen ? root.screen.option_box : null
-    }
-
     // The shutter flash: white over everything for a moment; it takes no touch.
     Rectangle {
         objectName: "shutter"
@@ -360,7 +371,7 @@ Item {
     // ------------------------------------------------------------------------------------------
     // The photo area's pointer, anywhere on the window: passed to the screen with the control it
     // is over, so a drag that ends over a button still ends.
-    readonly property var controls: [msgBox, confirmBox, optionBox, topBar, tabs, backBtn, flipBtn, switchBtn, undoBtn,
+    readonly property var controls: [msgBox, confirmBox, loadingBox, emailBox, optionBox, topBar, tabs, backBtn, flipBtn, switchBtn, undoBtn,
                                      symbolBg]
     function controlAt(x, y) {
         for (const c of controls) {

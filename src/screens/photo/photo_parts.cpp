@@ -101,23 +101,25 @@ void DoubleTapHint::show_for(int wait_ms, int fade_ms)
     });
 }
 
-PhotoOptions::PhotoOptions(QObject* parent) : ModalBox(parent), cancel_btn_(new BasicButton(this))
+PhotoOptions::PhotoOptions(QObject* parent)
+    : ModalBox(parent), cancel_btn_(new BasicButton(this)), save_btn_(new BasicButton(this)), email_btn_(new BasicButton(this))
 {
-    cancel_btn_->disable();
+    for (BasicButton* button : {cancel_btn_, save_btn_, email_btn_})
+        button->disable();
 }
 
 void PhotoOptions::show_options()
 {
-    stop_listening();
-    listen(cancel_btn_, [this] { hide_options(); });
+    for (BasicButton* button : {cancel_btn_, save_btn_, email_btn_})
+        button->enable();
     set_shown(true);
 }
 
 void PhotoOptions::hide_options()
 {
     set_shown(false);
-    cancel_btn_->disable();
-    stop_listening();
+    for (BasicButton* button : {cancel_btn_, save_btn_, email_btn_})
+        button->disable();
 }
 
 void BoothPart::set_visible(bool on)

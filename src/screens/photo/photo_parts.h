@@ -90,19 +90,25 @@ private:
     Handle fade_;
 };
 
-// The share options: for now only the way out (its cancel button, labelled like the back
-// button).
+// The share options: back to the stickers (labelled like the back button), save to the gallery,
+// and e-mail. The screen attaches and removes the buttons' handlers.
 class PhotoOptions : public ModalBox {
     Q_OBJECT
     Q_PROPERTY(BasicButton* cancel_btn READ cancel_btn CONSTANT)
+    Q_PROPERTY(BasicButton* save_btn READ save_btn CONSTANT)
+    Q_PROPERTY(BasicButton* email_btn READ email_btn CONSTANT)
 public:
     explicit PhotoOptions(QObject* parent = nullptr);
     BasicButton* cancel_btn() const { return cancel_btn_; }
+    BasicButton* save_btn() const { return save_btn_; }
+    BasicButton* email_btn() const { return email_btn_; }
     void show_options();
     void hide_options();
 
 private:
     BasicButton* cancel_btn_;
+    BasicButton* save_btn_;
+    BasicButton* email_btn_;
 };
 
 // A part of the layout that is shown or hidden (the strip, its background, the flip and

@@ -1,13 +1,30 @@
 #include "screens/photo/screen_photo.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/diagnostics.h"
+#include "core/photo/photo_file.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "platform/camera/frame_view.h"
 #include "platform/clock.h"
+#include "platform/http.h"
+#include "platform/jpeg/jpeg_encoder.h"
 
 using namespace ScreenConstants;
+
+namespace {
+// Drops a step of the export that is reporting from inside its own signal: it goes once that
+// signal has returned.
+template <typename T>
+void let_go(std::unique_ptr<T>& step, QObject* listener)
+{
+    if (!step)
+        return;
+    step->disconnect(listener);
+    step.release()->deleteLater();
+}
+} // namespace
 
 ScreenPhoto::ScreenPhoto(Services services, QObject* parent)
     : Screen(SCREEN_PHOTO, parent),
@@ -19,7 +36,11 @@ ScreenPhoto::ScreenPhoto(Services services, QObject* parent)
                     QRectF(0, services_.screen.height() - STRIP_HEIGHT, services_.screen.width(), STRIP_HEIGHT), this),
       double_tap_mc_(services_.clock),
       fts_(stage_),
-      undo_(fts_, photo_holder_)
+      undo_(fts_, photo_holder_),
+      own_http_(services_.http ? nullptr : std::make_unique<Http>(20000)),
+      email_box_({services_.global, services_.http ? *services_.http : *own_http_, services_.clock,
+                  FileArea(services_.global.storage_dir(), true), services_.bundle}),
+      loading_arrow_(services_.clock)
 {
     scrollbar_mc_.set_type(IOSScrollArea::HORIZONTAL);
     scrollbar_mc_.set_item(&sticker_mc_);
@@ -36,6 +57,7 @@ ScreenPhoto::ScreenPhoto(Services services, QObject* parent)
 
 ScreenPhoto::~ScreenPhoto()
 {
+    release_export();
     fts_.cleanup();
     remove_preview();
 }
@@ -63,7 +85,7 @@ QList<TransformSprite*> ScreenPhoto::placed_stickers() const
     return list;
 }
 
-void ScreenPhoto::setup_text(const QDomDocument& texts, const QString&)
+void ScreenPhoto::setup_text(const QDomDocument& texts, const QString& language)
 {
     const auto t = [&texts](const char* key) { return Catalogue::text(texts, QString::fromLatin1(key)); };
     back_btn_.set_btn_txt(t("back_btn"));
@@ -75,6 +97,7 @@ void ScreenPhoto::setup_text(const QDomDocument& texts, const QString&)
     email_sent_ = {t("email_sent_title"), t("email_sent_msg"), {}, t("email_sent_confirm")};
     saved_success_ = {t("saved_success_title"), t("saved_success_txt"), {}, t("saved_success_ok")};
     saved_failed_ = {t("saved_failed_title"), t("saved_failed_txt"), {}, t("saved_failed_ok")};
+    email_box_.setup_text(texts, language);
 }
 
 void ScreenPhoto::hook(QList<QMetaObject::Connection>& hooks, BasicButton* button, void (ScreenPhoto::*handler)())
@@ -405,7 +428,7 @@ void ScreenPhoto::email_tab_clicked()
         return;
     SoundControl::random_noise();
     fts_.hideHandlers();
-    option_box_.show_options();
+    show_options();
 }
 
 void ScreenPhoto::back_clicked_here()
@@ -453,6 +476,237 @@ void ScreenPhoto::pinch(qreal scale, qreal degrees)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The share step
+
+PhotoScene ScreenPhoto::scene() const
+{
+    PhotoScene out{services_.screen, photo_, {}};
+    for (const TransformSprite* sprite : placed_stickers())
+        out.stickers << PhotoScene::Sticker{sprite->picture(), sprite->natural_size(), sprite->transform()};
+    return out;
+}
+
+QImage ScreenPhoto::render(int turn) const
+{
+    return render_scene(scene(), turn);
+}
+
+int ScreenPhoto::export_turn() const
+{
+    return ::export_turn(camera_rotation_, photo_orientation_);
+}
+
+QImage ScreenPhoto::export_image() const
+{
+    QImage image = render(export_turn());
+    stamp_logo(image, library_.picture(LOGO));
+    return image;
+}
+
+void ScreenPhoto::show_options()
+{
+    option_box_.show_options();
+    hook_options();
+}
+
+void ScreenPhoto::hook_options()
+{
+    unhook(option_hooks_);
+    hook(option_hooks_, option_box_.cancel_btn(), &ScreenPhoto::close_options);
+    hook(option_hooks_, option_box_.save_btn(), &ScreenPhoto::save_image);
+    hook(option_hooks_, option_box_.email_btn(), &ScreenPhoto::email_image);
+}
+
+void ScreenPhoto::close_options()
+{
+    option_box_.hide_options();
+    unhook(option_hooks_);
+}
+
+void ScreenPhoto::show_loading(bool on)
+{
+    loading_box_.set_visible(on);
+    if (on)
+        loading_arrow_.init();
+    else
+        loading_arrow_.clean_up();
+}
+
+void ScreenPhoto::show_notice(const Message& notice)
+{
+    confirm_box_.show_message(notice.title, notice.text, notice.ok);
+}
+
+void ScreenPhoto::save_image()
+{
+    unhook(option_hooks_);
+    SoundControl::random_noise();
+    show_loading(true);
+    Gallery& gallery = services_.gallery ? *services_.gallery : no_gallery_;
+    if (!gallery.accepts_images()) {
+        show_loading(false);
+        close_options();
+        show_notice(saved_failed_);
+        return;
+    }
+    writer_ = gallery.writer();
+    connect(writer_.get(), &GalleryWriter::complete, this, [this] { gallery_done(true); });
+    connect(writer_.get(), &GalleryWriter::error, this, [this](const QString& reason) {
+        trace(QStringLiteral("[save_image] not added to the gallery: ") + reason);
+        gallery_done(false);
+    });
+    writer_->add_image(export_image());
+}
+
+void ScreenPhoto::gallery_done(bool added)
+{
+    show_loading(false);
+    close_options();
+    let_go(writer_, this);
+    show_notice(added ? saved_success_ : saved_failed_);
+}
+
+void ScreenPhoto::email_image()
+{
+    unhook(option_hooks_);
+    if (services_.global.connection()->available()) {
+        close_options();
+        show_loading(true);
+        setup_email();
+        return;
+    }
+    hook_options();
+    ask_connection();
+}
+
+void ScreenPhoto::ask_connection()
+{
+    unhook(box_hooks_);
+    box_hooks_ << connect(&msg_box_, &SimpleMessageBox::ok_event, this, [this] {
+        unhook(box_hooks_);
+        email_tab_clicked();
+    });
+    box_hooks_ << connect(&msg_box_, &SimpleMessageBox::cancel_event, this, [this] { unhook(box_hooks_); });
+    msg_box_.show_message(no_connection_.title, no_connection_.text, no_connection_.cancel, no_connection_.ok);
+}
+
+void ScreenPhoto::setup_email()
+{
+    fts_.hideHandlers();
+    email_btn_.selected();
+    disable_stickers();
+    SoundControl::random_noise();
+    // Three digits of the clock: exports whose readings end alike share the file.
+    img_path_ = IMG_PREFIX + QString::number(services_.clock.now_ms() % 1000).rightJustified(3, u'0') +
+                QStringLiteral(".jpg");
+    store_later_ = services_.clock.call_later(STORE_DELAY_MS, [this] { store_img(); });
+}
+
+void ScreenPhoto::store_img()
+{
+    encoder_ = std::make_unique<JpegEncoder>();
+    connect(encoder_.get(), &JpegEncoder::complete, this, &ScreenPhoto::img_encoded);
+    connect(encoder_.get(), &JpegEncoder::failed, this, &ScreenPhoto::store_failed);
+    encoder_->encode(export_image(), JpegEncoder::QUALITY);
+}
+
+void ScreenPhoto::img_encoded()
+{
+    const QByteArray bytes = encoder_->bytes();
+    let_go(encoder_, this);
+    file_write_ = std::make_unique<PhotoFileWrite>();
+    connect(file_write_.get(), &PhotoFileWrite::file_completed, this, &ScreenPhoto::file_completed);
+    connect(file_write_.get(), &PhotoFileWrite::io_error, this, &ScreenPhoto::store_failed);
+    file_write_->write(FileArea(services_.global.storage_dir(), true), img_path_, bytes);
+}
+
+void ScreenPhoto::file_completed()
+{
+    let_go(file_write_, this);
+    unhook(form_hooks_);
+    form_hooks_ << connect(&email_box_, &EmailWindow::close, this, &ScreenPhoto::email_cancelled);
+    form_hooks_ << connect(&email_box_, &EmailWindow::email_success, this, &ScreenPhoto::email_sent);
+    email_box_.show_email(img_path_);
+    email_box_.set_ready(true);
+    show_loading(false);
+}
+
+void ScreenPhoto::store_failed(const QString& error)
+{
+    trace(QStringLiteral("[save photo IMG Error]: ") + error);
+    let_go(encoder_, this);
+    let_go(file_write_, this);
+    // Nothing to e-mail: say so and go back to the stickers, rather than leave the box up.
+    show_loading(false);
+    close_options();
+    setup_stickers();
+    show_notice(saved_failed_);
+}
+
+void ScreenPhoto::email_cancelled()
+{
+    unhook(form_hooks_);
+    setup_stickers();
+}
+
+void ScreenPhoto::email_sent()
+{
+    SoundControl::success_noise();
+    unhook(form_hooks_);
+    email_box_.hide_email();
+    setup_stickers();
+    show_notice(email_sent_);
+}
+
+void ScreenPhoto::release_export()
+{
+    store_later_.cancel();
+    writer_.reset();
+    encoder_.reset();
+    file_write_.reset();
+    unhook(option_hooks_);
+    unhook(form_hooks_);
+}
+
+void ScreenPhoto::tour_options()
+{
+    if (current_mode_ == STICKER_MODE)
+        email_tab_clicked();
+}
+
+void ScreenPhoto::tour_saved()
+{
+    if (option_box_.shown())
+        save_image();
+}
+
+void ScreenPhoto::tour_email()
+{
+    if (current_mode_ != STICKER_MODE)
+        return;
+    confirm_box_.hide_message();
+    close_options();
+    show_loading(true);
+    setup_email();
+    // Filled in as a parent would; the form keeps them until it is hidden.
+    for (auto [field, text] : {std::pair{email_box_.from_email_txt(), QStringLiteral("mam@example.org")},
+                               std::pair{email_box_.to_email_txt(), QStringLiteral("nain@example.com")},
+                               std::pair{email_box_.msg_txt(), QStringLiteral("Pib!")}}) {
+        field->set_color(EmailWindow::TEXT_DARK);
+        field->set_text(text);
+    }
+}
+
+void ScreenPhoto::tour_email_failed()
+{
+    if (!email_box_.shown())
+        return;
+    // Without its file the send fails at once, before any request.
+    FileArea(services_.global.storage_dir(), true).remove(img_path_);
+    email_box_.ok_btn()->click();
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void ScreenPhoto::clean_up()
 {
@@ -463,7 +717,10 @@ void ScreenPhoto::clean_up()
     double_tap_mc_.stop();
     shutter_off_.cancel();
     shutter_.set_visible(false);
-    option_box_.hide_options();
+    release_export();
+    close_options();
+    email_box_.clean_up();
+    show_loading(false);
     unhook(confirm_hooks_);
     msg_box_.cleanup();
     unhook(box_hooks_);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controls/confirm_message_box.h"
+#include "controls/email/email_window.h"
+#include "controls/loading_spin.h"
 #include "controls/radio_button.h"
 #include "controls/scroll/ios_scroll_area.h"
 #include "controls/simple_message_box.h"
@@ -10,7 +12,9 @@
 #include "controls/transform/transform_undo.h"
 #include "platform/camera/camera.h"
 #include "platform/camera/camera_surface.h"
+#include "core/photo/photo_render.h"
 #include "platform/file_area.h"
+#include "platform/gallery/gallery.h"
 #include "platform/handle.h"
 #include "screens/photo/photo_parts.h"
 #include "shell/screen.h"
@@ -21,11 +25,19 @@
 
 class Clock;
 class GlobalObject;
+class Http;
+class JpegEncoder;
+class PhotoFileWrite;
 
 // The photo booth: a live camera preview that a tap turns into a photo, then stickers from a
 // strip placed on it with a double tap and moved, turned, scaled and binned through the
 // transform manager. Three tabs in one radio group: photo (the shutter, later the retake),
-// stickers (the strip) and share (the share options).
+// stickers (the strip) and share (the share options: save to the gallery, or e-mail).
+//
+// The share step renders the photo upright with the stickers and the logo. The gallery gets it
+// at once; for the e-mail it is encoded as JPEG and written into storage (both off the UI
+// thread), then the e-mail form opens on the file. Every outcome ends in sticker mode with the
+// photo and its stickers as they were.
 class ScreenPhoto : public Screen {
     Q_OBJECT
     Q_PROPERTY(RadioButton* photo_btn READ photo_btn CONSTANT)
@@ -53,6 +65,8 @@ class ScreenPhoto : public Screen {
     Q_PROPERTY(SimpleMessageBox* msg_box READ msg_box CONSTANT)
     Q_PROPERTY(ConfirmMessageBox* confirm_box READ confirm_box CONSTANT)
     Q_PROPERTY(PhotoOptions* option_box READ option_box CONSTANT)
+    Q_PROPERTY(EmailWindow* email_box READ email_box CONSTANT)
+    Q_PROPERTY(LoadingSpin* loading_arrow READ loading_arrow CONSTANT)
     Q_PROPERTY(QString current_mode READ current_mode NOTIFY mode_changed)
     Q_PROPERTY(int screen_width READ screen_width CONSTANT)
     Q_PROPERTY(int screen_height READ screen_height CONSTANT)
@@ -75,6 +89,10 @@ public:
     static constexpr qreal TILE_GAP = 16;
     static constexpr qreal BIN_INSET_X = 84;
     static constexpr qreal BIN_ABOVE_STRIP = 96;
+    // The e-mail's photo file: IMG_PREFIX, three digits of the clock, ".jpg".
+    static inline const QString IMG_PREFIX = QStringLiteral("img/kelpo_");
+    static constexpr int STORE_DELAY_MS = 100;
+    static inline const QString LOGO = QStringLiteral("PibLogo");
 
     struct Services {
         GlobalObject& global;
@@ -82,6 +100,10 @@ public:
         Cameras& cameras;
         FileArea bundle;
         QSize screen{640, 960};
+        // The e-mail's requests; nullptr: a client of the screen's own.
+        Http* http = nullptr;
+        // The device's gallery; nullptr: none, which accepts nothing.
+        Gallery* gallery = nullptr;
     };
     explicit ScreenPhoto(Services services, QObject* parent = nullptr);
     ~ScreenPhoto() override;
@@ -103,6 +125,19 @@ public:
     Q_INVOKABLE void pinch(qreal scale, qreal degrees);
     // For the screenshot tour: the photo taken and three stickers placed, one of them framed.
     Q_INVOKABLE void tour_stickers();
+    // For the tour: the share options open; the photo saved to the gallery (its notice); the
+    // e-mail form open on the photo, filled in; the same form after a failed send.
+    Q_INVOKABLE void tour_options();
+    Q_INVOKABLE void tour_saved();
+    Q_INVOKABLE void tour_email();
+    Q_INVOKABLE void tour_email_failed();
+
+    // What the photo area shows, as data, and drawn turned by turn degrees clockwise (W × H or
+    // H × W, the stickers cut at the edges).
+    PhotoScene scene() const;
+    QImage render(int turn = 0) const;
+    // The turn that makes this photo upright, from the camera's turn and the hold at capture.
+    int export_turn() const;
 
     RadioButton* photo_btn() { return &photo_btn_; }
     RadioButton* sticker_btn() { return &sticker_btn_; }
@@ -131,6 +166,9 @@ public:
     SimpleMessageBox* msg_box() { return &msg_box_; }
     ConfirmMessageBox* confirm_box() { return &confirm_box_; }
     PhotoOptions* option_box() { return &option_box_; }
+    EmailWindow* email_box() { return &email_box_; }
+    LoadingSpin* loading_arrow() { return &loading_arrow_; }
+    const QString& img_path() const { return img_path_; }
     const QString& current_mode() const { return current_mode_; }
     int camera_rotation() const { return camera_rotation_; }
     int camera_num() const { return camera_num_; }
@@ -173,6 +211,26 @@ private:
     void sticker_tab_clicked();
     void email_tab_clicked();
     void back_clicked_here();
+
+    // The share step.
+    void show_options();
+    void close_options();
+    void hook_options();
+    void show_loading(bool on);
+    void show_notice(const Message& notice);
+    QImage export_image() const;
+    void save_image();
+    void gallery_done(bool added);
+    void email_image();
+    void ask_connection();
+    void setup_email();
+    void store_img();
+    void img_encoded();
+    void file_completed();
+    void store_failed(const QString& error);
+    void email_cancelled();
+    void email_sent();
+    void release_export();
     void ask_retake();
     void set_mode(const QString& mode);
     void set_tabs(bool on);
@@ -208,6 +266,10 @@ private:
     SimpleMessageBox msg_box_;
     ConfirmMessageBox confirm_box_;
     PhotoOptions option_box_;
+    std::unique_ptr<Http> own_http_;
+    NoGallery no_gallery_;
+    EmailWindow email_box_;
+    LoadingSpin loading_arrow_;
     std::unique_ptr<Camera> camera_;
 
     QString current_mode_;
@@ -227,4 +289,12 @@ private:
     QList<QMetaObject::Connection> box_hooks_;
     QList<QMetaObject::Connection> confirm_hooks_;
     QList<QMetaObject::Connection> undo_hooks_;
+    QList<QMetaObject::Connection> option_hooks_;
+    QList<QMetaObject::Connection> form_hooks_;
+
+    QString img_path_;
+    Handle store_later_;
+    std::unique_ptr<GalleryWriter> writer_;
+    std::unique_ptr<JpegEncoder> encoder_;
+    std::unique_ptr<PhotoFileWrite> file_write_;
 };

@@ -55,11 +55,12 @@ private:
     bool fails_;
 };
 
-// Offers neither: sets itself up when made (as the drum kit does).
+// Offers neither: sets itself up when made, separate touch points included (as the drum kit does).
 class ProbeSelfStartingGame : public ProbeGame {
 public:
     ProbeSelfStartingGame(const GameServices& s, const QString& key, ProbeJournal& journal) : ProbeGame(s, key, journal)
     {
+        ask_for_touch_points();
         audio().start("song", Audio::ENDLESS);
     }
 };

@@ -197,6 +197,35 @@ private slots:
         QCOMPARE(f.audio.playing_count(), 0);
     }
 
+    // The drum kit asks for separate touch points when it is built; the teardown brings back
+    // the default input (the photo booth's two-finger gestures), after a back or without one.
+    void touch_points_while_the_drum_kit_runs_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("during");
+        QTest::newRow("drum kit, back") << "drumkit" << true << true;
+        QTest::newRow("drum kit, torn down") << "drumkit" << false << true;
+        QTest::newRow("another game") << "wackaweed" << true << false;
+    }
+    void touch_points_while_the_drum_kit_runs()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, back);
+        QFETCH(bool, during);
+        HostFixture f(key);
+        QVERIFY(!f.stage.touch_points());
+        f.launch();
+        QCOMPARE(f.stage.touch_points(), during);
+        if (back) {
+            f.screen->back_clicked();
+            f.leave();
+            QCOMPARE(f.stage.touch_points(), during); // the game runs on, hidden, until the teardown
+        }
+        f.screen->clean_up();
+        QVERIFY(!f.stage.touch_points());
+    }
+
     // Torn down while landscape (the app exits, or another screen is asked for).
     void teardown_without_back_leaves_portrait()
     {

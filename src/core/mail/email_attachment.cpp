@@ -1,0 +1,128 @@
+#include "core/mail/email_attachment.h"
+
+#include "core/diagnostics.h"
+#include "platform/http.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+// A letter, one or more of [letter digit _ . -], @, a letter, digit or _, one or more of the
+// same, a full stop, any number of them again, and two letters at the end.
+const QRegularExpression ADDRESS(
+    QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_.\\-]+@[a-z0-9_][a-z0-9_.\\-]+\\.[a-z0-9_.\\-]*[a-z]{2}")),
+    QRegularExpression::CaseInsensitiveOption);
+// No longer address is deliverable; it also bounds the matching.
+constexpr int LONGEST_ADDRESS = 254;
+} // namespace
+
+EmailAttachment::EmailAttachment(Http& http, QUrl kelpo_link, QObject* parent)
+    : QObject(parent), http_(http), base_(std::move(kelpo_link))
+{
+}
+
+EmailAttachment::~EmailAttachment() = default;
+
+bool EmailAttachment::is_valid_address(const QString& address)
+{
+    return address.size() <= LONGEST_ADDRESS && ADDRESS.match(address).hasMatch();
+}
+
+void EmailAttachment::sendEmail(const QString& to_email, const QString& from_email, const QString& message,
+                                const QString& subject, const QString& file, const QString& kelpo)
+{
+    if (called_) {
+        trace(QStringLiteral("[sendEmail] an uploader sends once"));
+        QMetaObject::invokeMethod(this, [this] { emit email_failed(); }, Qt::QueuedConnection);
+        return;
+    }
+    called_ = true;
+    if (!is_valid_address(to_email) || !is_valid_address(from_email)) {
+        trace(QStringLiteral("invalid data"));
+        report_later(false);
+        return;
+    }
+    const QFileInfo info(file);
+    if (!info.isFile()) {
+        trace(QStringLiteral("[sendEmail] no photo file"));
+        report_later(false);
+        return;
+    }
+    if (info.size() >= MAX_SIZE) {
+        trace(QStringLiteral("File too big"));
+        report_later(false);
+        return;
+    }
+    to_email_ = to_email;
+    from_email_ = from_email;
+    message_ = message;
+    subject_ = subject;
+    kelpo_ = kelpo;
+    in_call_ = true;
+    request_ = http_.upload(base_.resolved(QUrl(UPLOAD_PATH)), QStringLiteral("Filedata"), info.absoluteFilePath(), {},
+                            [this](const HttpResult& result) { upload_done(result); });
+    in_call_ = false;
+}
+
+void EmailAttachment::upload_done(const HttpResult& result)
+{
+    if (!result.ok()) {
+        trace(QStringLiteral("following error occurred: ") + result.error);
+        report(false);
+        return;
+    }
+    trace(QStringLiteral("[email complete]"));
+    // URL-encoded variables: name=value pairs joined by "&", "+" standing for a space.
+    QString body = QString::fromUtf8(result.body).trimmed();
+    body.replace(u'+', QStringLiteral("%20"));
+    const QUrlQuery reply(body);
+    fileName_ = reply.queryItemValue(QStringLiteral("fileName"), QUrl::FullyDecoded);
+    trace(QStringLiteral("response.fileName: ") + fileName_);
+    if (fileName_.isEmpty()) {
+        // An empty reply, or one that names no file: there is nothing to send.
+        report(false);
+        return;
+    }
+    const FormFields fields = {{QStringLiteral("to_email"), to_email_},     {QStringLiteral("from_email"), from_email_},
+                               {QStringLiteral("message"), message_},       {QStringLiteral("subject"), subject_},
+                               {QStringLiteral("attachment"), fileName_},   {QStringLiteral("include_kelpo"), kelpo_}};
+    request_ = http_.post_form(base_.resolved(QUrl(SEND_PATH)), fields,
+                               [this](const HttpResult& result) { send_done(result); });
+}
+
+void EmailAttachment::send_done(const HttpResult& result)
+{
+    if (!result.error.isEmpty()) {
+        trace(QStringLiteral("An error occured while sending your mail: ") + result.error);
+        report(false);
+        return;
+    }
+    if (result.body == "1") {
+        trace(QStringLiteral("Your mail has been sent"));
+        report(true);
+        return;
+    }
+    trace(QStringLiteral("An error occured while sending your mail: ") + QString::fromUtf8(result.body));
+    report(false);
+}
+
+void EmailAttachment::report(bool success)
+{
+    if (in_call_) {
+        report_later(success);
+        return;
+    }
+    if (reported_)
+        return;
+    reported_ = true;
+    if (success)
+        emit email_success();
+    else
+        emit email_failed();
+}
+
+void EmailAttachment::report_later(bool success)
+{
+    QMetaObject::invokeMethod(this, [this, success] { report(success); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/camera/camera.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+#include <QTransform>
+
+// What the photo area shows, as plain data: the photo (W × H, the screen's size) and the
+// stickers on it, bottom to top, each a picture of a natural size placed by a transform in the
+// photo's coordinates.
+struct PhotoScene {
+    struct Sticker {
+        QImage picture;
+        QSizeF size;
+        QTransform transform;
+    };
+    QSize size;
+    QImage photo;
+    QList<Sticker> stickers;
+};
+
+// Where the logo's top-left corner goes on every exported image, whatever its turn.
+inline constexpr QPointF LOGO_ORIGIN{28.25, 25.25};
+
+// The turn (degrees clockwise) that makes the photo upright, from the camera's turn and how the
+// device was held at the capture.
+int export_turn(int camera_rotation, DeviceOrientation orientation);
+
+// A transparent image of W × H (turn 0 or 180) or H × W (90 or 270) with the scene drawn in
+// it, turned by the turn about the photo's centre and centred; stickers beyond the photo are
+// cut at the image's edges. Any other turn counts as 0.
+QImage render_scene(const PhotoScene& scene, int turn = 0);
+
+// Draws the logo, unscaled, with its top-left corner at LOGO_ORIGIN.
+void stamp_logo(QImage& image, const QImage& logo);

@@ -1,0 +1,47 @@
+#include "games/pond/musical_pond.h"
+
+#include "platform/clock.h"
+
+MusicalPond::MusicalPond(const GameServices& services)
+    : Game(services, KEY),
+      buttons_{new BasicSoundBtn(QStringLiteral("btn_frog1"), audio(), this),
+               new BasicSoundBtn(QStringLiteral("btn_frog2"), audio(), this),
+               new BasicSoundBtn(QStringLiteral("btn_frog3"), audio(), this),
+               new BasicSoundBtn(QStringLiteral("btn_duck"), audio(), this)}
+{
+}
+
+QUrl MusicalPond::view() const
+{
+    return QUrl(QStringLiteral("qrc:/pib/games/pond/MusicalPondView.qml"));
+}
+
+void MusicalPond::init(const QString& language)
+{
+    Q_UNUSED(language);
+    btn_frog1()->setSound(QStringLiteral("frog1"));
+    btn_frog2()->setSound(QStringLiteral("frog2"));
+    btn_frog3()->setSound(QStringLiteral("frog3"));
+    btn_duck()->setSound(QStringLiteral("duck"), true);
+    frames_ = clock().every(FRAME_MS, [this] { step(); });
+}
+
+void MusicalPond::step()
+{
+    for (BasicSoundBtn* b : buttons_)
+        b->character()->step();
+}
+
+void MusicalPond::play_for_show()
+{
+    btn_frog1()->release();
+    btn_frog3()->release();
+}
+
+void MusicalPond::cleanup()
+{
+    for (BasicSoundBtn* b : buttons_)
+        b->clean_up();
+    frames_.cancel();
+    audio().stop_all();
+}

@@ -1,0 +1,283 @@
+#include "core/mail/email_attachment.h"
+#include "platform/http.h"
+#include "platform/jpeg/jpeg_encoder.h"
+#include "platform/manual_clock.h"
+#include "support/fault_peer.h"
+#include "support/test_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The uploader against the real content server on loopback (upload, send, the message in its
+// outbox), and against a peer of the test's own for the replies the server never gives.
+class TestEmailAttachment : public QObject {
+    Q_OBJECT
+
+    static inline const QString FRIEND = QStringLiteral("friend@example.com");
+    static inline const QString SENDER = QStringLiteral("mam.pib@example.org");
+
+    QTemporaryDir files_;
+    QTemporaryDir state_;
+    std::unique_ptr<TestServer> server_;
+
+    // A real JPEG of exactly size bytes (0: as it comes), padded with comment segments.
+    static QByteArray jpeg_of_size(qsizetype size)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(qRgb(40, 120, 200));
+        QByteArray bytes = encode_jpeg(image, 90).bytes;
+        QByteArray padding;
+        qsizetype need = size > 0 ? size - bytes.size() : 0;
+        while (need > 0) {
+            qsizetype segment = qMin<qsizetype>(need, 65537);
+            if (need - segment > 0 && need - segment < 4)
+                segment = need - 4;
+            const int length = int(segment - 2);
+            padding += "\xff\xfe";
+            padding += char(length >> 8);
+            padding += char(length & 0xff);
+            padding += QByteArray(length - 2, 'p');
+            need -= segment;
+        }
+        return bytes.left(2) + padding + bytes.mid(2);
+    }
+    QString photo_file(const QString& name, const QByteArray& bytes)
+    {
+        return write_file(files_.path(), name, bytes) ? files_.filePath(name) : QString();
+    }
+
+    struct Outcome {
+        int success = 0;
+        int failed = 0;
+    };
+    // One send; waits until its event came (and a little beyond, to see that no second one does).
+    static Outcome send(Http& http, const QUrl& base, const QString& to, const QString& from, const QString& file,
+                        const QString& kelpo = "yes", const std::function<void()>& while_waiting = {})
+    {
+        EmailAttachment uploader(http, base);
+        QSignalSpy success(&uploader, &EmailAttachment::email_success);
+        QSignalSpy failed(&uploader, &EmailAttachment::email_failed);
+        uploader.sendEmail(to, from, "Look at my picture!", "Pib / Take a look at this...", file, kelpo);
+        Outcome during{int(success.count()), int(failed.count())};
+        if (during.success + during.failed != 0)
+            return {-1, -1}; // never inside the call
+        if (while_waiting)
+            while_waiting();
+        QTest::qWaitFor([&] { return success.count() + failed.count() > 0; }, 20000);
+        QCoreApplication::processEvents();
+        return {int(success.count()), int(failed.count())};
+    }
+    QStringList posts()
+    {
+        QStringList lines;
+        for (const QString& line : server_->log())
+            if (line.startsWith("POST /php/"))
+                lines << line;
+        return lines;
+    }
+    QStringList outbox() const
+    {
+        return QDir(state_.filePath("outbox")).entryList({"*.eml"}, QDir::Files, QDir::Name);
+    }
+    QByteArray message(const QString& name) const
+    {
+        QFile f(QDir(state_.filePath("outbox")).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The base64 parts of a message, decoded, in order.
+    static QList<QByteArray> parts(const QByteArray& eml)
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& part : eml.split('-')) {
+            const qsizetype body = part.indexOf("base64\r\n\r\n");
+            if (body >= 0)
+                out << QByteArray::fromBase64(part.mid(body + 10).trimmed().replace("\r\n", ""));
+        }
+        return out;
+    }
+    static Outcome outcome(int success, int failed) { return {success, failed}; }
+
+private slots:
+    void initTestCase()
+    {
+        server_ = std::make_unique<TestServer>(QStringLiteral(PIB_DATA_DIR),
+                                               QStringList{"--state-dir", state_.path(), "--studio-address",
+                                                           "studio@example.org", "--mail-rate", "1000"});
+        QVERIFY(server_->start());
+    }
+
+    void photo_arrives_in_the_outbox()
+    {
+        Http http(10000);
+        const QByteArray photo = jpeg_of_size(0);
+        const QString file = photo_file("kelpo_042.jpg", photo);
+        TraceCapture traces;
+        const Outcome sent = send(http, server_->url(), FRIEND, SENDER, file, "no");
+        QCOMPARE(sent.success, 1);
+        QCOMPARE(sent.failed, 0);
+        QTRY_COMPARE(posts().size(), 2);
+        QVERIFY(traces.contains("[email complete]"));
+        QVERIFY(traces.contains("Your mail has been sent"));
+        QVERIFY(std::any_of(traces.lines.begin(), traces.lines.end(),
+                            [](const QString& l) { return l.startsWith("response.fileName: ") && l.size() > 20; }));
+        for (const QString& line : traces.lines)
+            QVERIFY2(!line.contains("example.org") && !line.contains("example.com"), qPrintable(line));
+
+        QCOMPARE(outbox().size(), 1);
+        const QByteArray eml = message(outbox().first());
+        QVERIFY(eml.contains("To: <friend@example.com>\r\n"));
+        QVERIFY(eml.contains("Reply-To: <mam.pib@example.org>\r\n"));
+        QVERIFY(eml.contains("Pib / Take a look at this..."));
+        const QList<QByteArray> decoded = parts(eml);
+        QCOMPARE(decoded.size(), 2);
+        QVERIFY(decoded[0].contains("Look at my picture!"));
+        QCOMPARE(decoded[1], photo);
+
+        // The studio option on: the friend's message and the studio's copy.
+        QCOMPARE(send(http, server_->url(), FRIEND, SENDER, file, "yes").success, 1);
+        QCOMPARE(outbox().size(), 3);
+        int studio = 0;
+        for (const QString& name : outbox())
+            studio += message(name).contains("To: <studio@example.org>");
+        QCOMPARE(studio, 1);
+    }
+
+    void size_limit_is_checked_before_any_request()
+    {
+        Http http(20000);
+        server_->log();
+        const int before = int(posts().size());
+        QCOMPARE(send(http, server_->url(), FRIEND, SENDER, photo_file("kelpo_998.jpg", jpeg_of_size(2047999))).success, 1);
+        QTRY_COMPARE(posts().size(), before + 2);
+
+        TraceCapture traces;
+        const Outcome refused = send(http, server_->url(), FRIEND, SENDER, photo_file("kelpo_999.jpg", jpeg_of_size(2048000)));
+        QCOMPARE(refused.failed, 1);
+        QCOMPARE(refused.success, 0);
+        QVERIFY(traces.contains("File too big"));
+        const Outcome missing = send(http, server_->url(), FRIEND, SENDER, files_.filePath("none.jpg"));
+        QCOMPARE(missing.failed, 1);
+        QCOMPARE(posts().size(), before + 2);
+    }
+
+    void uploader_address_rule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "friend@example.com" << true;
+        QTest::newRow("dots and dashes") << "mam.pib-1@ysgol.example.cymru" << true;
+        QTest::newRow("upper case") << "Friend@Example.COM" << true;
+        QTest::newRow("long top level") << "friend@example.museum" << true;
+        QTest::newRow("one letter name") << "f@example.com" << false;
+        QTest::newRow("starts with a digit") << "1friend@example.com" << false;
+        QTest::newRow("one letter before the stop") << "friend@e.com" << false;
+        QTest::newRow("ends in a digit") << "friend@example.c0" << false;
+        QTest::newRow("one letter top level") << "friend@example.c" << false;
+        QTest::newRow("no at sign") << "friend.example.com" << false;
+        QTest::newRow("space") << "friend @example.com" << false;
+        QTest::newRow("line break") << "friend@example.com\nBcc: x@example.com" << false;
+        QTest::newRow("trailing line break") << "friend@example.com\n" << false;
+        QTest::newRow("too long") << QString("f") + QString(250, 'a') + "@example.com" << false;
+    }
+    void uploader_address_rule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(EmailAttachment::is_valid_address(address), valid);
+    }
+
+    void invalid_address_fails_without_a_request()
+    {
+        Http http(5000);
+        const QString file = photo_file("kelpo_001.jpg", jpeg_of_size(0));
+        server_->log();
+        const int before = int(posts().size());
+        TraceCapture traces;
+        // Passes the form's own rule, not the uploader's.
+        QCOMPARE(send(http, server_->url(), "f@example.com", SENDER, file).failed, 1);
+        QCOMPARE(send(http, server_->url(), FRIEND, "1mam@example.org", file).failed, 1);
+        QVERIFY(traces.contains("invalid data"));
+        QCOMPARE(posts().size(), before);
+    }
+
+    void replies_of_the_send_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("1 and a line break") << QByteArray("1\n") << false;
+        QTest::newRow("space and 1") << QByteArray(" 1") << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void replies_of_the_send()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, sent);
+        FaultPeer peer;
+        peer.on("/php/upload.php", {FaultPeer::response("200 OK", "fileName=a1b2c3.jpg&size=1", "text/plain")});
+        peer.on("/php/send.php", {FaultPeer::response("200 OK", reply, "text/plain")});
+        Http http(5000);
+        TraceCapture traces;
+        const Outcome o = send(http, peer.url(), FRIEND, SENDER, photo_file("kelpo_002.jpg", jpeg_of_size(0)));
+        QCOMPARE(o.success, sent ? 1 : 0);
+        QCOMPARE(o.failed, sent ? 0 : 1);
+        QCOMPARE(peer.requests, (QStringList{"POST /php/upload.php", "POST /php/send.php"}));
+        QVERIFY(traces.contains("response.fileName: a1b2c3.jpg"));
+        if (!sent)
+            QVERIFY(traces.contains("An error occured while sending your mail: " + QString::fromUtf8(reply)));
+    }
+
+    void upload_reply_without_a_name_fails_at_once_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::newRow("empty") << FaultPeer::response("200 OK", "", "text/plain");
+        QTest::newRow("no fileName") << FaultPeer::response("200 OK", "name=a1b2c3.jpg", "text/plain");
+        QTest::newRow("not variables") << FaultPeer::response("200 OK", "<html>oops</html>", "text/html");
+        QTest::newRow("refused") << FaultPeer::response("415 Unsupported Media Type", "error=not_jpeg", "text/plain");
+    }
+    void upload_reply_without_a_name_fails_at_once()
+    {
+        QFETCH(QByteArray, response);
+        FaultPeer peer;
+        peer.on("/php/upload.php", {response});
+        peer.on("/php/send.php", {FaultPeer::response("200 OK", "1", "text/plain")});
+        Http http(5000);
+        const Outcome o = send(http, peer.url(), FRIEND, SENDER, photo_file("kelpo_003.jpg", jpeg_of_size(0)));
+        QCOMPARE(o.failed, 1);
+        QCOMPARE(o.success, 0);
+        QCOMPARE(peer.requests, QStringList{"POST /php/upload.php"});
+    }
+
+    void server_that_never_answers_ends_in_failure_data()
+    {
+        QTest::addColumn<QString>("silent");
+        QTest::newRow("upload") << "/php/upload.php";
+        QTest::newRow("send") << "/php/send.php";
+    }
+    void server_that_never_answers_ends_in_failure()
+    {
+        QFETCH(QString, silent);
+        FaultPeer peer;
+        peer.on("/php/upload.php", {FaultPeer::response("200 OK", "fileName=a1b2c3.jpg", "text/plain")});
+        peer.on("/php/send.php", {FaultPeer::response("200 OK", "1", "text/plain")});
+        FaultPeer::Reply never{FaultPeer::response("200 OK", "1", "text/plain")};
+        never.stall_after = 0;
+        peer.on(silent, never);
+        ManualClock clock;
+        Http http(60000); // the idle timeout stays out of the way; the deadline ends it
+        http.set_deadline(clock, 30000);
+        const Outcome o = send(http, peer.url(), FRIEND, SENDER, photo_file("kelpo_004.jpg", jpeg_of_size(0)), "no", [&] {
+            QVERIFY(QTest::qWaitFor([&] { return peer.requests.contains("POST " + silent); }, 10000));
+            clock.advance(30000);
+        });
+        QCOMPARE(o.failed, 1);
+        QCOMPARE(o.success, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmailAttachment)
+#include "test_email_attachment.moc"
