@@ -22,7 +22,7 @@ Item {
             placed = null
             leaving.removed_from_stage()
         }
-        if (staged && !placed && field.placed_on_stage())
+        if (staged && !placed && field && field.placed_on_stage())
             placed = field
     }
     onStagedChanged: place()
