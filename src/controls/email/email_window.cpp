@@ -88,6 +88,9 @@ void EmailWindow::restore_email()
 
 void EmailWindow::show_email(const QString& img_path)
 {
+    // A send from an earlier opening may still be under way: it ends by itself (and takes its
+    // own file), but its outcome is not this form's.
+    detach_uploader();
     ready_ = false;
     img_path_ = img_path;
     set_shown(true);

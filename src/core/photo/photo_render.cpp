@@ -54,3 +54,10 @@ void stamp_logo(QImage& image, const QImage& logo)
     QPainter p(&image);
     p.drawImage(LOGO_ORIGIN, logo);
 }
+
+QImage export_photo(const PhotoScene& scene, int turn, const QImage& logo)
+{
+    QImage image = render_scene(scene, turn);
+    stamp_logo(image, logo);
+    return image;
+}

@@ -37,3 +37,6 @@ QImage render_scene(const PhotoScene& scene, int turn = 0);
 
 // Draws the logo, unscaled, with its top-left corner at LOGO_ORIGIN.
 void stamp_logo(QImage& image, const QImage& logo);
+
+// The exported photo: the scene rendered with the turn, the logo stamped on it.
+QImage export_photo(const PhotoScene& scene, int turn, const QImage& logo);

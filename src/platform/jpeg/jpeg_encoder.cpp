@@ -103,10 +103,15 @@ JpegResult encode_jpeg(const QImage& image, int quality)
 
 void JpegEncoder::encode(const QImage& image, int quality)
 {
+    encode([image] { return image; }, quality);
+}
+
+void JpegEncoder::encode(std::function<QImage()> make_image, int quality)
+{
     if (started_)
         return;
     started_ = true;
-    task_.start([image, quality] { return encode_jpeg(image, quality); },
+    task_.start([make_image = std::move(make_image), quality] { return encode_jpeg(make_image(), quality); },
                 [this](JpegResult result) {
                     if (!result.error.isEmpty()) {
                         emit failed(result.error);

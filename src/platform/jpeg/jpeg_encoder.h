@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 struct JpegResult {
     QByteArray bytes;
@@ -30,6 +31,9 @@ public:
 
     // Once per encoder; a second call is ignored.
     void encode(const QImage& image, int quality = QUALITY);
+    // The same for an image that make_image draws first, on the worker too (it must touch
+    // nothing but what it holds).
+    void encode(std::function<QImage()> make_image, int quality = QUALITY);
     bool busy() const { return task_.pending(); }
     const QByteArray& bytes() const { return bytes_; }
 

@@ -498,9 +498,7 @@ int ScreenPhoto::export_turn() const
 
 QImage ScreenPhoto::export_image() const
 {
-    QImage image = render(export_turn());
-    stamp_logo(image, library_.picture(LOGO));
-    return image;
+    return export_photo(scene(), export_turn(), library_.picture(LOGO));
 }
 
 void ScreenPhoto::show_options()
@@ -607,7 +605,10 @@ void ScreenPhoto::store_img()
     encoder_ = std::make_unique<JpegEncoder>();
     connect(encoder_.get(), &JpegEncoder::complete, this, &ScreenPhoto::img_encoded);
     connect(encoder_.get(), &JpegEncoder::failed, this, &ScreenPhoto::store_failed);
-    encoder_->encode(export_image(), JpegEncoder::QUALITY);
+    // Drawn on the encoder's thread from a copy of what the photo area shows now.
+    encoder_->encode([scene = scene(), turn = export_turn(), logo = library_.picture(LOGO)] {
+        return export_photo(scene, turn, logo);
+    });
 }
 
 void ScreenPhoto::img_encoded()

@@ -269,6 +269,34 @@ private slots:
         QCOMPARE(form.box->message_txt(), QString());
     }
 
+    void earlier_send_is_not_the_reopened_forms()
+    {
+        FaultPeer peer;
+        peer.on("/php/upload.php", {FaultPeer::response("200 OK", "fileName=a1b2.jpg", "text/plain")});
+        FaultPeer::Reply slow{FaultPeer::response("200 OK", "1", "text/plain")};
+        slow.delay_ms = 200;
+        peer.on("/php/send.php", slow);
+        Form form(peer.url());
+        QVERIFY(form.open());
+        form.type_into("from_row", "mam@example.org");
+        form.type_into("to_row", "nain@example.com");
+        form.tap_send();
+        QTRY_VERIFY(peer.requests.contains("POST /php/send.php"));
+        // Cancelled while it is under way, and opened again on a new photo.
+        form.stage.tap(form.stage.find("cancel_btn"));
+        const QString next = "img/kelpo_043.jpg";
+        write_file(form.storage.path(), next, jpeg());
+        QSignalSpy sent(form.box.get(), &EmailWindow::email_success);
+        form.box->show_email(next);
+        form.box->set_ready(true);
+        QTRY_VERIFY(!form.photo_there()); // the earlier send ended and took its file
+        QCoreApplication::processEvents();
+        QCOMPARE(sent.count(), 0);
+        QVERIFY(!form.box->sending());
+        QVERIFY(form.box->ok_btn()->enabled());
+        QVERIFY(QFile::exists(QDir(form.storage.path()).filePath(next)));
+    }
+
     void send_waits_for_the_file()
     {
         FaultPeer peer;

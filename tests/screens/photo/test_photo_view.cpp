@@ -310,6 +310,25 @@ private slots:
         w.click(w.find("cancel_btn"));
         w.settle();
         QVERIFY(!visible_item(w.find("option_box"), "panel"));
+
+        // The share step online: the options' envelope, the busy box, then the e-mail form.
+        w.monitors.made.first()->report(true);
+        w.click(w.find("email_btn"));
+        w.settle();
+        w.click(visible_item(w.find("option_box"), "email_btn"));
+        w.settle();
+        QVERIFY(visible_item(w.find("loading_box"), "loading_arrow"));
+        QVERIFY(save_shot(w.window, "photo-busy-" + language));
+        w.clock.advance(ScreenPhoto::STORE_DELAY_MS);
+        QTRY_VERIFY(w.find("email_box") && visible_item(w.find("email_box"), "panel"));
+        w.settle();
+        QVERIFY(!w.find("loading_box"));
+        check_labels_fit(w.find("email_box"), "email " + language);
+        QVERIFY(save_shot(w.window, "photo-email-" + language));
+        w.click(visible_item(w.find("email_box"), "cancel_btn"));
+        w.settle();
+        QVERIFY(!w.find("email_box"));
+        QCOMPARE(w.screen()->current_mode(), ScreenPhoto::STICKER_MODE);
     }
 };
 
