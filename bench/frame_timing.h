@@ -15,6 +15,15 @@
 #include <functional>
 #include <vector>
 
+// Offscreen with the software renderer unless another platform is asked for. Call before the
+// application is made.
+inline void use_headless_software_renderer()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+}
+
 inline double percentile(std::vector<double> v, double p)
 {
     if (v.empty())

@@ -243,9 +243,7 @@ bool composer(int seconds, bool shots, double* p99)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
+    use_headless_software_renderer();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
     const QStringList args = app.arguments();

@@ -5,6 +5,7 @@
 // afterAnimating to frameSwapped). Prints p50, p99 and the slowest frame. Goal: p99 <= 4 ms.
 //   bench_list_fling [--flings N] [--no-background]
 
+#include "../frame_timing.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "platform/file_area.h"
@@ -71,22 +72,11 @@ bool make_catalogue(const QString& bundle, const QString& storage)
     return write_file(bundle, QStringLiteral("xml/en-vod.xml"), xml.toUtf8());
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
+    use_headless_software_renderer();
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
     const QStringList args = app.arguments();

@@ -9,6 +9,7 @@
 #include "rate_limit.h"
 
 #include "server_client.h"
+#include "support/jpeg_padding.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -49,22 +50,7 @@ QByteArray jpeg_of_size(int size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 90);
-    if (size <= 0)
-        return bytes;
-    QByteArray padding;
-    qsizetype need = size - bytes.size();
-    while (need > 0) {
-        qsizetype segment = qMin<qsizetype>(need, 65537);
-        if (need - segment > 0 && need - segment < 4)
-            segment = need - 4;
-        const int length = int(segment - 2);
-        padding += "\xff\xfe";
-        padding += char(length >> 8);
-        padding += char(length & 0xff);
-        padding += QByteArray(length - 2, 'p');
-        need -= segment;
-    }
-    return bytes.left(2) + padding + bytes.mid(2);
+    return padded_jpeg(bytes, size);
 }
 
 const QByteArray photo = jpeg_of_size(0);

@@ -3,6 +3,7 @@
 #include "platform/jpeg/jpeg_encoder.h"
 #include "platform/manual_clock.h"
 #include "support/fault_peer.h"
+#include "support/jpeg_padding.h"
 #include "support/test_server.h"
 
 #include <QDir>
@@ -28,21 +29,7 @@ class TestEmailAttachment : public QObject {
     {
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(qRgb(40, 120, 200));
-        QByteArray bytes = encode_jpeg(image, 90).bytes;
-        QByteArray padding;
-        qsizetype need = size > 0 ? size - bytes.size() : 0;
-        while (need > 0) {
-            qsizetype segment = qMin<qsizetype>(need, 65537);
-            if (need - segment > 0 && need - segment < 4)
-                segment = need - 4;
-            const int length = int(segment - 2);
-            padding += "\xff\xfe";
-            padding += char(length >> 8);
-            padding += char(length & 0xff);
-            padding += QByteArray(length - 2, 'p');
-            need -= segment;
-        }
-        return bytes.left(2) + padding + bytes.mid(2);
+        return padded_jpeg(encode_jpeg(image, 90).bytes, size);
     }
     QString photo_file(const QString& name, const QByteArray& bytes)
     {
