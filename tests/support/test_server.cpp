@@ -73,6 +73,11 @@ QUrl TestServer::url(const QString& path) const
 
 QStringList TestServer::log()
 {
+    // The server writes a request's line after its reply has gone: wait until it is quiet.
+    if (running()) {
+        while (process_.waitForReadyRead(25)) {
+        }
+    }
     while (process_.canReadLine())
         log_ << QString::fromUtf8(process_.readLine()).trimmed();
     return log_;

@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(s.welcome_back_text(), QString("Croeso nôl "));
         QVERIFY(h.carousel_shown());
         QCOMPARE(s.promo_mc()->shown_slide()->promo_txt(), QString("P cy"));
-        QTRY_COMPARE_WITH_TIMEOUT(h.world.gets("img/p.png"), 1, 5000); // the log line may trail the reply
+        QCOMPARE(h.world.gets("img/p.png"), 1);
     }
 
     void promo_screen_changes_bubble_through_the_screen()
