@@ -3,8 +3,9 @@
 //   bench_startup [--runs N] [--rounds R]
 //
 // For each program (alternating, N runs each) it takes the wall time from the process start to
-// its "home screen drawn" line and the peak resident memory at that moment, then prints the
-// medians and the ratio. Then it runs the app through R rounds of every screen (each round
+// its "home screen drawn" line and the peak resident memory at that moment, and for the app also
+// to its launcher's first frame (the splash, "launcher drawn"), then prints the medians and the
+// ratios. Then it runs the app through R rounds of every screen (each round
 // visits every other screen and comes back home: 12 switches) and prints the memory after each.
 // The app runs offline (a refused content address) from a fresh storage folder. Headless:
 // QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software (set them to measure another platform).
@@ -20,12 +21,15 @@
 namespace {
 
 struct Sample {
+    qint64 splash_wall_ms = -1;
+    qint64 splash_own_ms = -1;
     qint64 wall_ms = -1;
     qint64 own_ms = -1;
     qint64 peak_kib = -1;
 };
 
 const QRegularExpression DRAWN(QStringLiteral("home screen drawn: (\\d+) ms, peak (-?\\d+) KiB"));
+const QRegularExpression SPLASH(QStringLiteral("launcher drawn: (\\d+) ms"));
 const QRegularExpression ROUND(QStringLiteral("screen cycle: round (\\d+), resident (\\d+) KiB"));
 
 QStringList app_args(const QString& storage)
@@ -54,6 +58,13 @@ Sample run_once(const QString& program, const QStringList& args)
     while (p.state() != QProcess::NotRunning && wall.elapsed() < 30000) {
         p.waitForReadyRead(20);
         err += p.readAllStandardError();
+        if (s.splash_wall_ms < 0) {
+            const auto splash = SPLASH.match(QString::fromUtf8(err));
+            if (splash.hasMatch()) {
+                s.splash_wall_ms = wall.elapsed();
+                s.splash_own_ms = splash.captured(1).toLongLong();
+            }
+        }
         const auto m = DRAWN.match(QString::fromUtf8(err));
         if (m.hasMatch()) {
             s.wall_ms = wall.elapsed();
@@ -114,14 +125,21 @@ int main(int argc, char* argv[])
     const auto wall = [](const Sample& s) { return s.wall_ms; };
     const auto own = [](const Sample& s) { return s.own_ms; };
     const auto peak = [](const Sample& s) { return s.peak_kib; };
+    const auto splash_wall = [](const Sample& s) { return s.splash_wall_ms; };
+    const auto splash_own = [](const Sample& s) { return s.splash_own_ms; };
     std::printf("platform %s, %d runs each, median (fastest)\n", qgetenv("QT_QPA_PLATFORM").constData(), runs);
     std::printf("%-12s %20s %20s %12s\n", "", "to first frame ms", "from main() ms", "peak KiB");
     for (const auto& [name, samples] : {std::pair{"bare window", bare}, std::pair{"pibapp", pib}})
         std::printf("%-12s %12lld (%5lld) %12lld (%5lld) %12lld\n", name, median(samples, wall), fastest(samples, wall),
                     median(samples, own), fastest(samples, own), median(samples, peak));
-    if (median(bare, wall) > 0)
-        std::printf("ratio        %12.2f (%5.2f)   goal <= 1.50\n", double(median(pib, wall)) / double(median(bare, wall)),
+    std::printf("%-12s %12lld (%5lld) %12lld (%5lld)\n", "pibapp splash", median(pib, splash_wall),
+                fastest(pib, splash_wall), median(pib, splash_own), fastest(pib, splash_own));
+    if (median(bare, wall) > 0) {
+        std::printf("ratio home   %12.2f (%5.2f)   goal <= 1.50\n", double(median(pib, wall)) / double(median(bare, wall)),
                     double(fastest(pib, wall)) / double(fastest(bare, wall)));
+        std::printf("ratio splash %12.2f (%5.2f)\n", double(median(pib, splash_wall)) / double(median(bare, wall)),
+                    double(fastest(pib, splash_wall)) / double(fastest(bare, wall)));
+    }
 
     // Memory over repeated visits.
     const QString storage = dir.filePath(QStringLiteral("cycle"));

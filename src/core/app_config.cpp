@@ -35,6 +35,8 @@ const Option OPTIONS[] = {
     {"orientation", "upright|left|right|upside-down|unknown",
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
     {"gallery-dir", "dir", "Where the photo booth saves photos (the gallery): Pictures/Pib unless given."},
+    {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it)."},
+    {"splash-delay", "ms", "How long the launcher shows its splash before it loads the main module."},
 };
 
 QString env_name(const QString& option)
@@ -127,6 +129,10 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->orientation = value;
     } else if (name == u"gallery-dir") {
         c->gallery_dir = value;
+    } else if (name == u"module") {
+        c->module = value;
+    } else if (name == u"splash-delay") {
+        return set_int(&c->splash_delay_ms, value, name, error, 0);
     }
     return true;
 }

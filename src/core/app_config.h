@@ -28,6 +28,8 @@ struct AppConfig {
     int switch_rounds = 0; // > 0: walk every screen this many times, tracing memory, then quit
     QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force; "test": test camera
     QString orientation = QStringLiteral("upright"); // the device's physical orientation, where the system has none
+    QString module;       // empty: the main module beside the launcher
+    int splash_delay_ms = 0;
     QString gallery_dir;  // empty: the user's Pictures folder, in a Pib folder (the tour: its own folder)
 };
 

@@ -4,11 +4,6 @@
 
 GlobalObject::GlobalObject(UrlMonitorFactory monitors, QObject* parent) : QObject(parent), connection_(std::move(monitors)) {}
 
-QString GlobalObject::platform_for(const QString& manufacturer)
-{
-    return manufacturer.contains(QStringLiteral("android"), Qt::CaseInsensitive) ? ANDROID : IOS;
-}
-
 void GlobalObject::init(const Setup& setup)
 {
     storage_dir_ = setup.storage_dir;

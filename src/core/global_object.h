@@ -37,7 +37,10 @@ public:
     void init(const Setup& setup);
     void save_language(const QString& value);
 
-    static QString platform_for(const QString& manufacturer);
+    static QString platform_for(const QString& manufacturer)
+    {
+        return manufacturer.contains(QStringLiteral("android"), Qt::CaseInsensitive) ? ANDROID : IOS;
+    }
 
     QString language() const { return language_; }
     QString platform() const { return platform_; }

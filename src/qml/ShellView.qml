@@ -1,10 +1,8 @@
 import QtQuick
 import QtQuick.Window
 
-// The one window: the design stage scaled to fit keeping its aspect, the seasonal background
-// behind every screen but the full-display ones, and the current screen's view on top.
+// The one window with the app's root in it.
 Window {
-    id: window
     // The portrait design stage at first, not bound to it: the stage turns the window itself and
     // a resized window keeps its size.
     width: 640
@@ -13,58 +11,5 @@ Window {
     color: stage.background_color
     title: "Pib"
 
-    Item {
-        id: designStage
-        objectName: "design_stage"
-        // noScale: one stage unit per window pixel, the stage is the whole window.
-        width: fit ? stage.design_width : window.width
-        height: fit ? stage.design_height : window.height
-        // showAll: fit keeping the aspect, centred; noScale: stage units are window pixels, top-left.
-        readonly property bool fit: stage.scale_mode !== "noScale"
-        transformOrigin: Item.TopLeft
-        scale: fit ? Math.min(window.width / width, window.height / height) : 1
-        x: fit || stage.align !== "TL" ? (window.width - width * scale) / 2 : 0
-        y: fit || stage.align !== "TL" ? (window.height - height * scale) / 2 : 0
-        clip: true
-
-        SeasonBackground {
-            objectName: "background"
-            anchors.fill: parent
-            visible: shell.background_visible
-            frame: shell.background_frame
-        }
-
-        Loader {
-            id: screenLoader
-            objectName: "screen_loader"
-            anchors.fill: parent
-        }
-
-        // The start-up's boxes, above everything while attached.
-        Loader {
-            objectName: "update_box"
-            anchors.fill: parent
-            z: 10
-            active: shell.update_msg !== null
-            source: "qrc:/pib/controls/UpdateMessageBoxView.qml"
-            onLoaded: item.box = Qt.binding(() => shell.update_msg)
-        }
-        Loader {
-            objectName: "language_box"
-            anchors.fill: parent
-            z: 11
-            active: shell.lang_msg !== null
-            source: "qrc:/pib/controls/LanguageBoxView.qml"
-            onLoaded: item.box = Qt.binding(() => shell.lang_msg)
-        }
-    }
-
-    Connections {
-        target: shell
-        function onScreen_changed() {
-            screenLoader.source = ""
-            if (shell.current_screen)
-                screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
-        }
-    }
+    ShellStage {}
 }

@@ -81,6 +81,8 @@ private slots:
                     expected << QString("screen_game-%1-play-cy.png").arg(game);
             }
         }
+        // The launcher's splash, before the app has loaded.
+        expected << "splash.png";
         expected.sort();
         QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(QImage(dir + "/screen_intro-en.png").size(), QSize(640, 960));

@@ -1055,6 +1055,22 @@ void promo_sea(QPainter& p, const QSizeF& s)
     shape(p, rounded(QRectF(-10, 240, s.width() + 20, 70), 0), SEA.darker(118));
 }
 
+// The launcher's splash: Pib on a sunny hill, big and centred, no words (the app draws those).
+void splash(QPainter& p, const QSizeF& s)
+{
+    background(p, s, SKY);
+    sun(p, QPointF(510, 150), 62);
+    cloud(p, QPointF(140, 170), 46);
+    cloud(p, QPointF(330, 110), 34);
+    hill(p, QPointF(150, 600), 380, 420, GREEN.darker(112));
+    hill(p, QPointF(500, 650), 360, 380, GREEN);
+    flower(p, QPointF(80, 770), 18, PINK);
+    flower(p, QPointF(190, 850), 14, YELLOW);
+    flower(p, QPointF(470, 870), 16, ORANGE);
+    flower(p, QPointF(580, 790), 13, PINK);
+    pib(p, QPointF(320, 540), 130, Pose{0.3, -0.2, false, true});
+}
+
 void promo_moon(QPainter& p, const QSizeF& s)
 {
     background(p, s, NIGHT);
@@ -1555,6 +1571,8 @@ int main(int argc, char** argv)
         {"data/img/story_birthday.jpg", thumb, story_birthday},
         {"data/img/promo_sea.jpg", banner, promo_sea},
         {"data/img/promo_moon.jpg", banner, promo_moon},
+        // The launcher's splash, shown before the app has loaded.
+        {"data/AppDefaultsForPublish/Default~iphone.png", QSize(640, 960), splash},
         // The streamed songs' thumbnails stay on the server.
         {"content/img/vid_sea.jpg", thumb, vid_sea},
         {"content/img/vid_counting.jpg", thumb, vid_counting},

@@ -1,0 +1,256 @@
+// The main module: wires the services together and hands over to the shell, in the window the
+// launcher gives it.
+#include "app/pib_module.h"
+#include "core/app_config.h"
+#include "core/diagnostics.h"
+#include "core/global_object.h"
+#include "platform/analytics.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/file_area.h"
+#include "platform/gallery/gallery.h"
+#include "platform/http.h"
+#include "core/sound/sound_control.h"
+#include "platform/lifecycle.h"
+#include "platform/audio/qt_audio.h"
+#include "platform/stage.h"
+#include "platform/url_monitor.h"
+#include "platform/video/stage_video_control.h"
+#include "platform/camera_info.h"
+#include "platform/camera/qt_cameras.h"
+#include "platform/camera/test_cameras.h"
+#include "games/game_registry.h"
+#include "screens/game/straight_to_game.h"
+#include "screens/screen_factory.h"
+#include "shell/startup_sequence.h"
+#include "shell/measure.h"
+#include "shell/tour.h"
+#include "shell/main_shell.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSysInfo>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool uses_test_camera(const AppConfig& config)
+{
+    return config.camera == u"test" || (config.camera == u"auto" && !config.tour.isEmpty());
+}
+
+Cameras& pick_cameras(const AppConfig& config, Cameras& system, Cameras& test, Cameras& none)
+{
+    if (uses_test_camera(config))
+        return test;
+    return config.camera == u"no" ? none : system;
+}
+
+// The photo booth's gallery: --gallery-dir, the tour's own folder, or Pictures/Pib.
+QString gallery_dir(const AppConfig& config)
+{
+    if (!config.gallery_dir.isEmpty())
+        return config.gallery_dir;
+    if (!config.tour.isEmpty())
+        return QDir(config.tour).filePath(QStringLiteral("gallery"));
+    return default_gallery_dir();
+}
+
+QString storage_dir_of(const AppConfig& config)
+{
+    const QString dir = config.storage_dir.isEmpty() ? default_storage_dir() : config.storage_dir;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The bundle and the storage, the storage rid of writes that never finished.
+Files files_of(const AppConfig& config, const QString& storage_dir)
+{
+    const QString bundle_dir =
+        config.bundle_dir.isEmpty() ? default_bundle_dir(QCoreApplication::applicationDirPath()) : config.bundle_dir;
+    Files files{FileArea(bundle_dir, false), FileArea(storage_dir, true)};
+    files.storage.remove_stale_temporaries();
+    return files;
+}
+
+} // namespace
+
+class PibModule {
+public:
+    PibModule(const PibModuleHost& host, AppConfig config)
+        : config_(std::move(config)),
+          storage_dir_(storage_dir_of(config_)),
+          files_(files_of(config_, storage_dir_)),
+          // One sound layer for the interface sounds and the games.
+          audio_(files_.bundle, clock_),
+          http_(config_.timeout_ms),
+          analytics_(http_, clock_, config_.analytics_url),
+          monitors_([this] { return std::make_unique<HttpUrlMonitor>(http_, clock_); }),
+          global_(monitors_),
+          // The photo booth's cameras: the system's, or the test camera (--camera test, and the
+          // tour unless told otherwise), or none.
+          system_cameras_(config_.camera == u"yes"),
+          test_cameras_(clock_),
+          cameras_(pick_cameras(config_, system_cameras_, test_cameras_, no_cameras_)),
+          gallery_(gallery_dir(config_)),
+          forced_camera_(config_.camera == u"yes" || uses_test_camera(config_)),
+          camera_(config_.camera == u"auto" && !uses_test_camera(config_) ? static_cast<const CameraInfo&>(system_camera_)
+                                                                          : forced_camera_),
+          shell_(Main::Services{
+              global_, lifecycle_, &analytics_, config_.tracking_id,
+              app_screens(ScreenServices{
+                  global_, files_, http_, clock_, camera_, config_.content_url, stage_,
+                  [this] { return std::make_unique<StageVideoControl>(files_.bundle, &stage_); }, browser_, monitors_,
+                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_}),
+              GlobalObject::Setup{storage_dir_,
+                                  config_.manufacturer.isEmpty() ? QSysInfo::productType() : config_.manufacturer,
+                                  config_.content_url, config_.probe_url}}),
+          engine_(*host.engine),
+          window_(*host.window),
+          started_(host.started)
+    {
+        audio_.preload(SoundControl::CAMERA_SFX);
+        SoundControl::install(&audio_);
+        http_.set_deadline(clock_, config_.deadline_ms);
+        DeviceOrientation held = DeviceOrientation::Upright;
+        parse_orientation(config_.orientation, &held);
+        system_cameras_.set_orientation(held);
+        test_cameras_.set_orientation(held);
+    }
+
+    ~PibModule()
+    {
+        startup_.reset();
+        straight_to_game_.reset();
+        tour_.reset();
+        cycle_.reset();
+        first_home_frame_.reset();
+        root_.reset();
+        for (const char* name : {"shell", "stage", "global"})
+            engine_.rootContext()->setContextProperty(QLatin1String(name), nullptr);
+        SoundControl::install(nullptr);
+    }
+
+    // Shows the app's root in `content` and starts it.
+    bool start(QQuickItem* content)
+    {
+        engine_.rootContext()->setContextProperty(QStringLiteral("shell"), &shell_);
+        engine_.rootContext()->setContextProperty(QStringLiteral("stage"), &stage_);
+        engine_.rootContext()->setContextProperty(QStringLiteral("global"), &global_);
+        QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/pib/qml/ShellStage.qml")));
+        QObject* made = component.beginCreate(engine_.rootContext());
+        root_.reset(qobject_cast<QQuickItem*>(made));
+        if (!root_) {
+            delete made;
+            std::fprintf(stderr, "pibapp: the main view did not load: %s\n", qPrintable(component.errorString()));
+            return false;
+        }
+        root_->setParentItem(content);
+        component.completeCreate();
+
+        stage_.attach_window(&window_);
+        lifecycle_.watch_window(&window_);
+
+        first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
+        // The system's camera list is slow to read: ask once the home screen is out.
+        if (config_.camera == u"auto") {
+            QtCameraInfo* asker = &system_camera_;
+            QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, asker, [asker] {
+                QTimer::singleShot(0, asker, [asker] { asker->ask(); });
+            });
+        }
+        if (config_.switch_rounds > 0) {
+            Tour::prepare_storage(storage_dir_);
+            cycle_ = std::make_unique<ScreenCycle>(
+                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms});
+            cycle_->start();
+        }
+        if (!config_.tour.isEmpty()) {
+            Tour::prepare_storage(storage_dir_);
+            QQuickWindow* window = &window_;
+            tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
+                                                          config_.tour, config_.tour_settle_ms, app_game_keys()});
+            QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
+            tour_->start();
+        }
+        straight_to_game_ =
+            std::make_unique<StraightToGame>(shell_, global_, config_.tour.isEmpty() ? config_.game : QString());
+
+        startup_ = std::make_unique<StartupSequence>(StartupSequence::Services{
+            shell_, global_, clock_, stage_, files_, http_, config_.content_url, config_.catalogue_limit});
+        shell_.set_startup_teardown([this] { startup_->teardown(); });
+        shell_.init([this](Main&) { startup_->start(); });
+        return true;
+    }
+
+    void quit() { shell_.clean_up(); }
+    int finish(int loop_status) const { return tour_ok_ ? loop_status : 1; }
+
+private:
+    AppConfig config_;
+    QString storage_dir_;
+    Files files_;
+    QtClock clock_;
+    QtAudio audio_;
+    Http http_;
+    HttpAnalytics analytics_;
+    UrlMonitorFactory monitors_;
+    GlobalObject global_;
+    DesktopBrowser browser_;
+    QtLifecycle lifecycle_;
+    Stage stage_;
+    QtCameras system_cameras_;
+    TestCameras test_cameras_;
+    NoCameras no_cameras_;
+    Cameras& cameras_;
+    FolderGallery gallery_;
+    QtCameraInfo system_camera_;
+    FixedCameraInfo forced_camera_;
+    const CameraInfo& camera_;
+    Main shell_;
+    QQmlEngine& engine_;
+    QQuickWindow& window_;
+    QElapsedTimer started_;
+    std::unique_ptr<QQuickItem> root_;
+    std::unique_ptr<FirstHomeFrame> first_home_frame_;
+    std::unique_ptr<ScreenCycle> cycle_;
+    bool tour_ok_ = true;
+    std::unique_ptr<Tour> tour_;
+    std::unique_ptr<StraightToGame> straight_to_game_;
+    std::unique_ptr<StartupSequence> startup_;
+};
+
+extern "C" Q_DECL_EXPORT PibModule* pib_module_start(const PibModuleHost* host)
+{
+    QStringList args;
+    for (int i = 0; i < host->argc; ++i)
+        args << QString::fromLocal8Bit(host->argv[i]);
+    ConfigParse parsed = parse_config(args, QProcessEnvironment::systemEnvironment());
+    if (parsed.help || !parsed.error.isEmpty()) {
+        std::fprintf(stderr, "pibapp: %s\n", qPrintable(parsed.error.isEmpty() ? QStringLiteral("--help") : parsed.error));
+        return nullptr;
+    }
+    auto module = std::make_unique<PibModule>(*host, std::move(parsed.config));
+    if (!module->start(host->content))
+        return nullptr;
+    return module.release();
+}
+
+extern "C" Q_DECL_EXPORT void pib_module_quit(PibModule* module)
+{
+    module->quit();
+}
+
+extern "C" Q_DECL_EXPORT int pib_module_finish(PibModule* module, int loop_status)
+{
+    const int status = module->finish(loop_status);
+    delete module;
+    return status;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+// What the launcher hands the main module: the running application's window and engine, and the
+// place for the module's root in it.
+struct PibModuleHost {
+    int argc = 0;
+    char** argv = nullptr;
+    QElapsedTimer started;      // since the process started
+    QQmlEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+    QQuickItem* content = nullptr; // the module's root goes in here, in the splash's place
+};
+
+class PibModule;
+
+// The module's entry points, looked up by name once the launcher has read the module.
+extern "C" {
+// Builds the app and shows its root; null (with a line on stderr) when it cannot.
+using PibModuleStart = PibModule* (*)(const PibModuleHost* host);
+// The app's exit teardown, as the back key would run it.
+using PibModuleQuit = void (*)(PibModule* module);
+// After the event loop: frees the app; the process's exit status.
+using PibModuleFinish = int (*)(PibModule* module, int loop_status);
+}
+
+#define PIB_MODULE_START "pib_module_start"
+#define PIB_MODULE_QUIT "pib_module_quit"
+#define PIB_MODULE_FINISH "pib_module_finish"

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Window
+
+// The launcher's window: the splash, then the main module's root in its place, and the
+// launcher's notice above everything.
+Window {
+    width: 640
+    height: 960
+    visible: true
+    color: "#8fd3ff"
+    title: "Pib"
+
+    Image {
+        objectName: "splash"
+        anchors.fill: parent
+        source: preloader.splash
+        visible: source != ""
+        fillMode: Image.PreserveAspectCrop
+        smooth: true
+    }
+
+    Item {
+        objectName: "module_content"
+        anchors.fill: parent
+    }
+
+    // Centred, bold, red and large, wrapping; it takes no touches and cannot be selected.
+    Text {
+        objectName: "notice"
+        anchors.fill: parent
+        z: 1000
+        visible: text !== ""
+        text: preloader.notice
+        color: "red"
+        font.bold: true
+        font.pointSize: 60
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,143 @@
+// pibapp: a small launcher that shows the splash at once, then reads the main module and runs it
+// in the splash's place.
+#include "app/pib_module.h"
+#include "core/app_config.h"
+#include "core/diagnostics.h"
+#include "core/global_object.h"
+#include "launcher/android_preloader.h"
+#include "platform/clock.h"
+#include "platform/file_area.h"
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSysInfo>
+#include <cstdio>
+
+namespace {
+
+// The main module once it runs.
+struct Module {
+    QLibrary library;
+    PibModule* app = nullptr;
+    PibModuleQuit quit = nullptr;
+    PibModuleFinish finish = nullptr;
+};
+
+bool run_module(Module& module, const PibModuleHost& host, const QString& path, QString* error)
+{
+    module.library.setFileName(path);
+    if (!module.library.load()) {
+        *error = module.library.errorString();
+        return false;
+    }
+    const auto start = reinterpret_cast<PibModuleStart>(module.library.resolve(PIB_MODULE_START));
+    module.quit = reinterpret_cast<PibModuleQuit>(module.library.resolve(PIB_MODULE_QUIT));
+    module.finish = reinterpret_cast<PibModuleFinish>(module.library.resolve(PIB_MODULE_FINISH));
+    if (!start || !module.quit || !module.finish) {
+        *error = QStringLiteral("it is not the app's module");
+        return false;
+    }
+    module.app = start(&host);
+    if (!module.app) {
+        *error = QStringLiteral("the app did not start");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    PibModuleHost host;
+    host.started.start();
+    host.argc = argc;
+    host.argv = argv;
+    // Options first: --help and a wrong option need no display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const ConfigParse parsed = parse_config(args, QProcessEnvironment::systemEnvironment());
+    if (parsed.help) {
+        std::fputs(qPrintable(parsed.help_text), stdout);
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "pibapp: %s\n", qPrintable(parsed.error));
+        return 1;
+    }
+    const AppConfig& config = parsed.config;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("pibapp"));
+    QGuiApplication::setOrganizationName(QStringLiteral("pib"));
+    QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
+
+    QtClock clock;
+    Module module;
+    const QString manufacturer = config.manufacturer.isEmpty() ? QSysInfo::productType() : config.manufacturer;
+    AndroidPreloader launcher(
+        AndroidPreloader::Setup{
+            config.bundle_dir.isEmpty() ? default_bundle_dir(QCoreApplication::applicationDirPath()) : config.bundle_dir,
+            config.module, QCoreApplication::applicationDirPath(), config.splash_delay_ms,
+            GlobalObject::platform_for(manufacturer) == GlobalObject::ANDROID},
+        clock, [&](const QString& path, QString* error) { return run_module(module, host, path, error); },
+        [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &launcher, [&launcher](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended)
+            launcher.deactivated();
+    });
+    Preloader& preloader = launcher.preloader();
+
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("preloader"), &preloader);
+    engine.load(QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window) {
+        std::fputs("pibapp: the launcher's view did not load\n", stderr);
+        return 1;
+    }
+    QObject::connect(window, &QWindow::windowStateChanged, &launcher, [&launcher](Qt::WindowState s) {
+        if (s == Qt::WindowMinimized)
+            launcher.deactivated();
+    });
+    host.engine = &engine;
+    host.window = window;
+    host.content = window->findChild<QQuickItem*>(QStringLiteral("module_content"));
+
+    preloader.placed();
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &preloader,
+        [&] {
+            trace(QStringLiteral("launcher drawn: %1 ms").arg(host.started.elapsed()));
+            if (!preloader.splash().isEmpty() && !config.tour.isEmpty() && QDir().mkpath(config.tour)) {
+                const QString shot = QDir(config.tour).filePath(QStringLiteral("splash.png"));
+                if (!window->grabWindow().save(shot, "PNG"))
+                    trace(QStringLiteral("tour: cannot write ") + shot);
+            }
+            // Read on from the event loop, once this frame is out of the way.
+            QMetaObject::invokeMethod(&preloader, [&preloader] { preloader.splash_shown(); }, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+
+    Handle quit_timer;
+    if (config.quit_after_ms >= 0) {
+        quit_timer = clock.call_later(config.quit_after_ms, [&] {
+            if (!config.screenshot.isEmpty() && !window->grabWindow().save(config.screenshot, "PNG"))
+                trace(QStringLiteral("screenshot not written: ") + config.screenshot);
+            if (module.app)
+                module.quit(module.app);
+            else
+                QCoreApplication::quit();
+        });
+    }
+
+    const int status = app.exec();
+    return module.app ? module.finish(module.app, status) : status;
+}

@@ -1,0 +1,65 @@
+import QtQuick
+
+// The app's root: the design stage scaled to fit keeping its aspect, the seasonal background
+// behind every screen but the full-display ones, and the current screen's view on top. It fills
+// its parent: the app's window, or the launcher's in place of the splash.
+Rectangle {
+    id: root
+    anchors.fill: parent
+    color: stage.background_color
+
+    Item {
+        id: designStage
+        objectName: "design_stage"
+        // noScale: one stage unit per window pixel, the stage is the whole window.
+        width: fit ? stage.design_width : root.width
+        height: fit ? stage.design_height : root.height
+        // showAll: fit keeping the aspect, centred; noScale: stage units are window pixels, top-left.
+        readonly property bool fit: stage.scale_mode !== "noScale"
+        transformOrigin: Item.TopLeft
+        scale: fit ? Math.min(root.width / width, root.height / height) : 1
+        x: fit || stage.align !== "TL" ? (root.width - width * scale) / 2 : 0
+        y: fit || stage.align !== "TL" ? (root.height - height * scale) / 2 : 0
+        clip: true
+
+        SeasonBackground {
+            objectName: "background"
+            anchors.fill: parent
+            visible: shell.background_visible
+            frame: shell.background_frame
+        }
+
+        Loader {
+            id: screenLoader
+            objectName: "screen_loader"
+            anchors.fill: parent
+        }
+
+        // The start-up's boxes, above everything while attached.
+        Loader {
+            objectName: "update_box"
+            anchors.fill: parent
+            z: 10
+            active: shell.update_msg !== null
+            source: "qrc:/pib/controls/UpdateMessageBoxView.qml"
+            onLoaded: item.box = Qt.binding(() => shell.update_msg)
+        }
+        Loader {
+            objectName: "language_box"
+            anchors.fill: parent
+            z: 11
+            active: shell.lang_msg !== null
+            source: "qrc:/pib/controls/LanguageBoxView.qml"
+            onLoaded: item.box = Qt.binding(() => shell.lang_msg)
+        }
+    }
+
+    Connections {
+        target: shell
+        function onScreen_changed() {
+            screenLoader.source = ""
+            if (shell.current_screen)
+                screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
+        }
+    }
+}

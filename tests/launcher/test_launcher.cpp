@@ -1,0 +1,253 @@
+// The launcher: splash, then the module; the loading notice without a splash; the notice of a
+// missing module. The logic on a manual clock, the view offscreen, and the real launcher.
+#include "launcher/android_preloader.h"
+#include "launcher/preloader.h"
+#include "platform/manual_clock.h"
+
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A bundle with (or without) a splash and a module file of `module_bytes`.
+struct Bundle {
+    QTemporaryDir dir;
+    QString module;
+    QString splash;
+
+    Bundle(qint64 module_bytes, bool with_splash)
+    {
+        module = dir.filePath(Preloader::module_file_name("PibApp"));
+        QFile m(module);
+        if (module_bytes >= 0 && m.open(QIODevice::WriteOnly))
+            m.write(QByteArray(module_bytes, 'x'));
+        splash = dir.filePath(AndroidPreloader::SPLASH);
+        if (with_splash) {
+            QDir().mkpath(QFileInfo(splash).absolutePath());
+            QImage image(64, 96, QImage::Format_RGB32);
+            image.fill(QColor("#40c040"));
+            image.save(splash, "PNG");
+        }
+    }
+};
+
+struct Run {
+    ManualClock clock;
+    QStringList ran;
+    bool run_ok = true;
+    std::unique_ptr<Preloader> preloader;
+    QStringList notices;
+    int inits = 0;
+
+    Run(const Bundle& bundle, int delay_ms = 0)
+    {
+        preloader = std::make_unique<Preloader>(
+            Preloader::Setup{bundle.module, bundle.splash, delay_ms}, clock,
+            [this](const QString& path, QString* error) {
+                ran << path;
+                if (!run_ok)
+                    *error = "no entry point";
+                return run_ok;
+            });
+        QObject::connect(preloader.get(), &Preloader::notice_changed, [this] { notices << preloader->notice(); });
+        QObject::connect(preloader.get(), &Preloader::init, [this] { ++inits; });
+    }
+    // Runs every read step.
+    void settle()
+    {
+        for (int i = 0; i < 1000 && preloader->reading(); ++i)
+            clock.advance(0);
+    }
+};
+
+QImage grab_view(Preloader& preloader, QQuickWindow** window_out = nullptr)
+{
+    static QQmlApplicationEngine* engine = nullptr;
+    delete engine;
+    engine = new QQmlApplicationEngine;
+    engine->rootContext()->setContextProperty("preloader", &preloader);
+    engine->load(QUrl::fromLocalFile(PIB_LAUNCHER_VIEW));
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return {};
+    if (window_out)
+        *window_out = window;
+    return window->grabWindow();
+}
+
+} // namespace
+
+class TestLauncher : public QObject {
+    Q_OBJECT
+private slots:
+    void splash_until_the_module_is_read()
+    {
+        Bundle bundle(3 * Preloader::CHUNK_BYTES + 5, true);
+        Run run(bundle, 700);
+        run.preloader->placed();
+        QCOMPARE(run.preloader->splash(), QUrl::fromLocalFile(bundle.splash));
+        // Nothing is read before the splash is on screen, then the delay.
+        run.clock.advance(5000);
+        QVERIFY(!run.preloader->reading());
+        run.preloader->splash_shown();
+        run.clock.advance(699);
+        QVERIFY(run.ran.isEmpty());
+        run.clock.advance(1);
+        run.settle();
+        QCOMPARE(run.ran, QStringList{bundle.module});
+        QVERIFY(run.preloader->running());
+        QVERIFY(run.preloader->splash().isEmpty());
+        QCOMPARE(run.inits, 1);
+        // No notice at any point.
+        for (const QString& n : run.notices)
+            QVERIFY2(n.isEmpty(), qPrintable(n));
+        // A late second frame changes nothing.
+        run.preloader->splash_shown();
+        run.settle();
+        QCOMPARE(run.ran.size(), 1);
+    }
+
+    void loading_with_the_percentage_without_a_splash()
+    {
+        Bundle bundle(4 * Preloader::CHUNK_BYTES, false);
+        Run run(bundle);
+        run.preloader->placed();
+        QVERIFY(run.preloader->splash().isEmpty());
+        QCOMPARE(run.preloader->notice(), QString("LOADING"));
+        run.settle();
+        QCOMPARE(run.notices, (QStringList{"LOADING", "LOADING\n25%", "LOADING\n50%", "LOADING\n75%", "LOADING\n100%", ""}));
+        QCOMPARE(run.ran.size(), 1);
+        QCOMPARE(run.inits, 1);
+    }
+
+    void progress_listener_instead_of_the_notice()
+    {
+        Bundle bundle(3 * Preloader::CHUNK_BYTES, false);
+        Run run(bundle);
+        QList<double> fractions;
+        QObject::connect(run.preloader.get(), &Preloader::progress, [&](double f) { fractions << f; });
+        run.preloader->placed();
+        run.settle();
+        QVERIFY(run.notices.isEmpty());
+        QCOMPARE(fractions.size(), 3);
+        QCOMPARE(fractions.last(), 1.0);
+        QVERIFY(fractions.first() > 0.3 && fractions.first() < 0.4);
+    }
+
+    void missing_module_shows_only_its_notice()
+    {
+        Bundle bundle(-1, true);
+        Run run(bundle);
+        run.preloader->placed();
+        run.settle();
+        run.preloader->splash_shown();
+        run.clock.advance(1000);
+        QVERIFY(run.preloader->notice().contains("libPibApp.so"));
+        QVERIFY(run.preloader->notice().contains("include it in the application package"));
+        QVERIFY(run.preloader->splash().isEmpty());
+        QVERIFY(run.ran.isEmpty());
+        QCOMPARE(run.inits, 0);
+    }
+
+    void a_module_that_does_not_start_says_so()
+    {
+        Bundle bundle(10, true);
+        Run run(bundle);
+        run.run_ok = false;
+        run.preloader->placed();
+        run.preloader->splash_shown();
+        run.settle();
+        QVERIFY(run.preloader->notice().contains("could not be started: no entry point"));
+        QCOMPARE(run.inits, 0);
+    }
+
+    void deactivation_closes_only_on_android()
+    {
+        Bundle bundle(10, true);
+        ManualClock clock;
+        for (bool android : {false, true}) {
+            int exits = 0;
+            AndroidPreloader launcher({bundle.dir.path(), {}, bundle.dir.path(), 0, android}, clock,
+                                      [](const QString&, QString*) { return true; }, [&] { ++exits; });
+            QCOMPARE(launcher.preloader().splash(), QUrl());
+            launcher.preloader().placed();
+            QCOMPARE(launcher.preloader().splash(), QUrl::fromLocalFile(bundle.splash));
+            launcher.deactivated();
+            QCOMPARE(exits, android ? 1 : 0);
+        }
+    }
+
+    // The view: the splash fills the window; the notice is red and centred above everything.
+    void view_shows_splash_or_notice()
+    {
+        {
+            Bundle bundle(10, true);
+            Run run(bundle);
+            run.preloader->placed();
+            const QImage shot = grab_view(*run.preloader);
+            QVERIFY(!shot.isNull());
+            for (const QPoint p : {QPoint(5, 5), QPoint(320, 480), QPoint(630, 950)})
+                QCOMPARE(shot.pixelColor(p), QColor("#40c040"));
+        }
+        {
+            Bundle bundle(-1, false);
+            Run run(bundle);
+            run.preloader->placed();
+            QQuickWindow* window = nullptr;
+            const QImage shot = grab_view(*run.preloader, &window);
+            QVERIFY(!shot.isNull());
+            auto* notice = window->findChild<QQuickItem*>("notice");
+            QVERIFY(notice && notice->isVisible());
+            QCOMPARE(notice->property("text").toString(), run.preloader->notice());
+            QCOMPARE(notice->property("color").value<QColor>(), QColor(Qt::red));
+            QVERIFY(notice->property("font").value<QFont>().bold());
+            QCOMPARE(notice->property("font").value<QFont>().pointSize(), 60);
+            QCOMPARE(notice->width(), 640.0);
+            int red = 0;
+            for (int y = 0; y < shot.height(); y += 4)
+                for (int x = 0; x < shot.width(); x += 4)
+                    red += shot.pixelColor(x, y) == QColor(Qt::red);
+            QVERIFY2(red > 200, qPrintable(QString::number(red)));
+        }
+    }
+
+    // The real launcher: a missing module shows its notice and nothing of the app; the splash
+    // stays while the launcher waits.
+    void real_launcher_cases()
+    {
+        QTemporaryDir storage;
+        const auto launch = [&](const QStringList& extra, QString* err) {
+            QProcess p;
+            p.start(PIBAPP_BIN, QStringList{"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/",
+                                            "--analytics-url", ""} + extra);
+            if (!p.waitForFinished(60000))
+                return -1;
+            *err = QString::fromLocal8Bit(p.readAllStandardError());
+            return p.exitCode();
+        };
+        QString err;
+        const QString shot = storage.filePath("shot.png");
+        QCOMPARE(launch({"--module", storage.filePath("libNope.so"), "--quit-after", "300", "--screenshot", shot}, &err), 0);
+        QVERIFY2(err.contains("The module file libNope.so is missing"), qPrintable(err));
+        QVERIFY(!err.contains("current_screen:"));
+        QImage image(shot);
+        QCOMPARE(image.size(), QSize(640, 960));
+        QCOMPARE(image.pixelColor(2, 2), QColor("#8fd3ff"));
+
+        QCOMPARE(launch({"--splash-delay", "60000", "--quit-after", "300", "--screenshot", shot}, &err), 0);
+        QVERIFY(!err.contains("current_screen:"));
+        const QImage splash(QString(PIB_DATA_DIR) + "/" + AndroidPreloader::SPLASH);
+        image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.size(), splash.size());
+        for (const QPoint p : {QPoint(320, 520), QPoint(100, 850), QPoint(510, 150)})
+            QCOMPARE(image.pixelColor(p), splash.pixelColor(p));
+    }
+};
+
+QTEST_MAIN(TestLauncher)
+#include "test_launcher.moc"
