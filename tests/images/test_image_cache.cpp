@@ -623,6 +623,19 @@ private slots:
         f.put("storage/img/broken.png", "broken");
         QCOMPARE(f.report(c, [&] { c.getImg("http://h/img/broken.png"); }), QString("close"));
         QVERIFY(c.response.isNull());
+
+        // Header only: the size and the address, no pixels; the same refusals.
+        QCOMPARE(f.report(c, [&] { c.getImg("http://h/img/there.png", false); }), QString("complete"));
+        QVERIFY(c.response.isNull());
+        QCOMPARE(c.response_size, SERVED_SIZE);
+        QCOMPARE(c.response_url, QUrl::fromLocalFile(f.files.bundle.path("img/there.png")));
+        const QByteArray whole = picture(SERVED_SIZE.width(), SERVED_SIZE.height(), "PNG");
+        f.put("storage/img/cut.png", whole.left(whole.size() - 20));
+        for (const char* address : {"http://h/img/broken.png", "http://h/img/cut.png", "http://h/img/nowhere.png"}) {
+            QCOMPARE(f.report(c, [&] { c.getImg(address, false); }), QString("close"));
+            QVERIFY(!c.response_size.isValid());
+            QVERIFY(c.response_url.isEmpty());
+        }
     }
 
     void file_control_clean_up_stops_the_download()

@@ -186,9 +186,10 @@ void FileControl::on_downloaded(const HttpResult& result)
     emit complete();
 }
 
-void FileControl::getImg(const QString& address)
+void FileControl::getImg(const QString& address, bool decode)
 {
     response = QImage();
+    response_size = QSize();
     response_url = QUrl();
     const QString relative = cache_path_for(address);
     const FileArea* area = relative.isEmpty()                              ? nullptr
@@ -198,14 +199,23 @@ void FileControl::getImg(const QString& address)
     QByteArray bytes;
     QString why = QStringLiteral("found nowhere");
     QImage image;
-    if (area && area->read(relative, &bytes))
-        image = decode_picture(bytes, &why);
-    if (image.isNull()) {
+    QSize size;
+    if (area && area->read(relative, &bytes)) {
+        if (decode) {
+            image = decode_picture(bytes, &why);
+            if (!image.isNull())
+                size = image.size();
+        } else {
+            size = picture_size(bytes, &why);
+        }
+    }
+    if (size.isEmpty()) {
         trace(QStringLiteral("[getImg] %1 : %2").arg(address, why));
         emit close();
         return;
     }
     response = image;
+    response_size = size;
     response_url = QUrl::fromLocalFile(area->path(relative));
     emit complete();
 }

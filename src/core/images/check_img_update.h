@@ -78,13 +78,16 @@ public:
     // stored re-serialised. Any other ending, an unsafe cache path or a non-http address
     // downloads nothing and reports close() before fileSave returns.
     void fileSave(const QString& address);
-    // Decodes the cached file; complete() with response set, or close() with response empty.
-    // Reports before it returns.
-    void getImg(const QString& address);
+    // Decodes the cached file; complete() with response (and response_size) set, or close()
+    // with response empty. Reports before it returns. Without `decode` only the header is read:
+    // response stays empty, response_size and response_url are set (for a view that decodes
+    // the file itself).
+    void getImg(const QString& address, bool decode = true);
     // Stops listening to a download in progress: neither complete() nor close() follows.
     void cleanUp();
 
     QImage response;
+    QSize response_size;
     QUrl response_url;
 
 signals:

@@ -75,19 +75,19 @@ QUrl local_picture_url(const Files& files, const QString& relative)
     return {};
 }
 
-QImage decode_picture(const QByteArray& bytes, QString* error)
+namespace {
+
+// The checks made before any pixel is decoded: a known format, and a whole file. The reader is
+// left at the start of the picture.
+bool picture_whole(const QByteArray& bytes, QImageReader& reader, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
-        return QImage();
+        return false;
     };
     if (bytes.isEmpty())
         return fail(QStringLiteral("empty file"));
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(DECODE_LIMIT_MB);
     const QByteArray format = reader.format();
@@ -99,8 +99,39 @@ QImage decode_picture(const QByteArray& bytes, QString* error)
         return fail(QStringLiteral("truncated JPEG"));
     if (format == "png" && !body.endsWith(QByteArray::fromHex("49454e44ae426082")))
         return fail(QStringLiteral("truncated PNG"));
+    return true;
+}
+
+} // namespace
+
+QImage decode_picture(const QByteArray& bytes, QString* error)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!picture_whole(bytes, reader, error))
+        return QImage();
     QImage image = reader.read();
-    if (image.isNull())
-        return fail(reader.errorString());
+    if (image.isNull() && error)
+        *error = reader.errorString();
     return image;
+}
+
+QSize picture_size(const QByteArray& bytes, QString* error)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!picture_whole(bytes, reader, error))
+        return {};
+    const QSize size = reader.size();
+    const qint64 bytes_needed = qint64(size.width()) * size.height() * 4;
+    if (!size.isValid() || size.isEmpty() || bytes_needed > qint64(DECODE_LIMIT_MB) * 1024 * 1024) {
+        if (error)
+            *error = QStringLiteral("no usable size in the header");
+        return {};
+    }
+    return size;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -26,3 +27,6 @@ QUrl local_picture_url(const Files& files, const QString& relative);
 // it, or when a JPEG lacks its end marker or a PNG its IEND chunk (a truncated file, which the
 // decoders would otherwise fill in with grey).
 QImage decode_picture(const QByteArray& bytes, QString* error = nullptr);
+// The size from a picture's header, after the same checks (format, whole file, the decoder's
+// memory limit); invalid (with *error set) when decode_picture would refuse it early.
+QSize picture_size(const QByteArray& bytes, QString* error = nullptr);

@@ -99,7 +99,7 @@ void PromoMC::load_promo()
 void PromoMC::load_picture()
 {
     step_ = Step::Loading;
-    file_control_->getImg(current_picture());
+    file_control_->getImg(current_picture(), false);
 }
 
 void PromoMC::on_complete()
@@ -130,7 +130,7 @@ void PromoMC::add_slide()
         action = android_action;
 
     auto* slide = new PromoHolder(
-        PromoHolder::Content{file_control_->response_url, file_control_->response.size(),
+        PromoHolder::Content{file_control_->response_url, file_control_->response_size,
                              Catalogue::field(row, QStringLiteral("promo_name")),
                              Catalogue::field(row, QStringLiteral("promo_btn")), action},
         this);
