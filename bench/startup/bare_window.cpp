@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "home screen drawn: %lld ms, peak %lld KiB\n", static_cast<long long>(started.elapsed()),
                          static_cast<long long>(peak_resident_kib()));
             std::fflush(stderr);
+            if (qEnvironmentVariableIsSet("PIB_EXIT_AT_HOME"))
+                _exit(0);
         },
         Qt::SingleShotConnection);
     return app.exec();

@@ -9,6 +9,8 @@
 #include "shell/tour.h"
 
 #include <QQuickWindow>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace ScreenConstants;
 
@@ -23,6 +25,11 @@ FirstHomeFrame::FirstHomeFrame(QQuickWindow& window, Main& shell, QElapsedTimer 
             disconnect(waiting_);
             trace(QStringLiteral("home screen drawn: %1 ms, peak %2 KiB").arg(since_.elapsed()).arg(peak_resident_kib()));
             emit drawn();
+            // For counting the instructions of a start-up: leave at once, as the bare window does.
+            if (qEnvironmentVariableIsSet("PIB_EXIT_AT_HOME")) {
+                std::fflush(nullptr);
+                _exit(0);
+            }
         });
     };
     waiting_ = connect(&shell_, &Main::screen_changed, this, arm);

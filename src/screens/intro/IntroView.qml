@@ -167,14 +167,20 @@ Item {
         waving: true
     }
 
-    LoginMessageBoxView {
-        objectName: "login_box"
+    BoxLoader {
         z: 20
         box: root.screen ? root.screen.login_box : null
+        sourceComponent: LoginMessageBoxView {
+            objectName: "login_box"
+            box: root.screen ? root.screen.login_box : null
+        }
     }
-    SimpleMessageBoxView {
-        objectName: "msg_box"
+    BoxLoader {
         z: 21
         box: root.screen ? root.screen.msg_box : null
+        sourceComponent: SimpleMessageBoxView {
+            objectName: "msg_box"
+            box: root.screen ? root.screen.msg_box : null
+        }
     }
 }
