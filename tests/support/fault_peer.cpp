@@ -4,9 +4,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 FaultPeer::FaultPeer()
 {
     server_.listen(QHostAddress::LocalHost);
+    port_ = server_.serverPort();
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = server_.nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
@@ -30,13 +33,32 @@ FaultPeer::FaultPeer()
 
 QUrl FaultPeer::url(const QString& path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
 }
 
 QByteArray FaultPeer::response(const QByteArray& status, const QByteArray& body, const QByteArray& content_type)
 {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + content_type + "\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Closes with SO_LINGER 0, so the peer reads a reset rather than an orderly end, once what was
+// written has gone out.
+void FaultPeer::reset_when_sent(QTcpSocket* socket)
+{
+    QPointer<QTcpSocket> s = socket;
+    const auto reset = [s] {
+        if (!s || s->bytesToWrite() > 0)
+            return;
+        const linger hard{1, 0};
+        ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        s->abort();
+    };
+    s->flush();
+    if (s->bytesToWrite() > 0)
+        connect(s, &QTcpSocket::bytesWritten, s, reset);
+    else
+        reset();
 }
 
 void FaultPeer::serve(QTcpSocket* socket, const Reply& reply)
@@ -57,6 +79,11 @@ void FaultPeer::serve(QTcpSocket* socket, const Reply& reply)
                 }
             });
             timer->start(reply.drip_every_ms);
+            return;
+        }
+        if (reply.reset_after >= 0) {
+            s->write(reply.bytes.left(reply.reset_after));
+            reset_when_sent(s);
             return;
         }
         if (reply.stall_after >= 0) {
