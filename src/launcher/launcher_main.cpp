@@ -126,15 +126,28 @@ int main(int argc, char* argv[])
         },
         Qt::SingleShotConnection);
 
+    // --quit-after: the app's own exit teardown once it runs; a module still being read is
+    // waited for, so the quit always goes through the app when there is one.
     Handle quit_timer;
+    bool quit_when_running = false;
+    const auto quit = [&] {
+        if (!config.screenshot.isEmpty() && !window->grabWindow().save(config.screenshot, "PNG"))
+            trace(QStringLiteral("screenshot not written: ") + config.screenshot);
+        if (module.app)
+            module.quit(module.app);
+        else
+            QCoreApplication::quit();
+    };
+    QObject::connect(&preloader, &Preloader::init, &preloader, [&] {
+        if (quit_when_running)
+            QMetaObject::invokeMethod(&preloader, quit, Qt::QueuedConnection);
+    });
     if (config.quit_after_ms >= 0) {
         quit_timer = clock.call_later(config.quit_after_ms, [&] {
-            if (!config.screenshot.isEmpty() && !window->grabWindow().save(config.screenshot, "PNG"))
-                trace(QStringLiteral("screenshot not written: ") + config.screenshot);
-            if (module.app)
-                module.quit(module.app);
+            if (preloader.starting())
+                quit_when_running = true;
             else
-                QCoreApplication::quit();
+                quit();
         });
     }
 

@@ -50,8 +50,10 @@ void Preloader::splash_shown()
 {
     if (!placed_ || missing_ || splash_.isEmpty() || file_.isOpen() || running_ || step_.pending())
         return;
-    if (setup_.delay_ms > 0)
+    if (setup_.delay_ms > 0) {
+        delaying_ = true;
         step_ = clock_.call_later(setup_.delay_ms, [this] { start_reading(); });
+    }
     else
         start_reading();
 }
@@ -63,8 +65,10 @@ bool Preloader::progress_heard() const
 
 void Preloader::start_reading()
 {
+    delaying_ = false;
     file_.setFileName(setup_.module_path);
     if (!file_.open(QIODevice::ReadOnly)) {
+        failed_ = true;
         set_notice(QStringLiteral("The module file %1 cannot be read: %2")
                        .arg(QFileInfo(setup_.module_path).fileName(), file_.errorString()));
         return;
@@ -108,6 +112,7 @@ void Preloader::read_step()
     file_.close();
     QString error;
     if (!runner_ || !runner_(setup_.module_path, &error)) {
+        failed_ = true;
         set_notice(QStringLiteral("The module file %1 could not be started: %2")
                        .arg(QFileInfo(setup_.module_path).fileName(), error));
         return;

@@ -39,6 +39,9 @@ public:
     QUrl splash() const { return splash_; }
     bool reading() const { return file_.isOpen(); }
     bool running() const { return running_; }
+    // Placed, and the module is on its way: to be read or started, not held by the delay and
+    // not failed.
+    bool starting() const { return placed_ && !missing_ && !failed_ && !running_ && !delaying_; }
 
     // The view is on the stage: show the notice, or the splash, or start reading.
     void placed();
@@ -67,6 +70,8 @@ private:
     bool missing_ = false;
     bool placed_ = false;
     bool running_ = false;
+    bool failed_ = false;
+    bool delaying_ = false;
     QUrl splash_;
     QFile file_;
     qint64 size_ = 0;

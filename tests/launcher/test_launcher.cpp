@@ -94,15 +94,18 @@ private slots:
         // Nothing is read before the splash is on screen, then the delay.
         run.clock.advance(5000);
         QVERIFY(!run.preloader->reading());
+        QVERIFY(run.preloader->starting());
         run.preloader->splash_shown();
         run.clock.advance(699);
         QVERIFY(run.ran.isEmpty());
+        QVERIFY(!run.preloader->starting()); // held by the delay
         run.clock.advance(1);
         run.settle();
         QCOMPARE(run.ran, QStringList{bundle.module});
         QVERIFY(run.preloader->running());
         QVERIFY(run.preloader->splash().isEmpty());
         QCOMPARE(run.inits, 1);
+        QVERIFY(!run.preloader->starting());
         // No notice at any point.
         for (const QString& n : run.notices)
             QVERIFY2(n.isEmpty(), qPrintable(n));
@@ -152,6 +155,7 @@ private slots:
         QVERIFY(run.preloader->splash().isEmpty());
         QVERIFY(run.ran.isEmpty());
         QCOMPARE(run.inits, 0);
+        QVERIFY(!run.preloader->starting());
     }
 
     void a_module_that_does_not_start_says_so()
@@ -164,6 +168,7 @@ private slots:
         run.settle();
         QVERIFY(run.preloader->notice().contains("could not be started: no entry point"));
         QCOMPARE(run.inits, 0);
+        QVERIFY(!run.preloader->starting());
     }
 
     void deactivation_closes_only_on_android()
