@@ -116,7 +116,6 @@ public:
           window_(*host.window),
           started_(host.started)
     {
-        audio_.preload(SoundControl::CAMERA_SFX);
         SoundControl::install(&audio_);
         http_.set_deadline(clock_, config_.deadline_ms);
         DeviceOrientation held = DeviceOrientation::Upright;
@@ -159,6 +158,11 @@ public:
         lifecycle_.watch_window(&window_);
 
         first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
+        // The sound device wakes slowly: the shutter sound is readied once the home screen is out.
+        QtAudio* audio = &audio_;
+        QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
+            QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
+        });
         // The system's camera list is slow to read: ask once the home screen is out.
         if (config_.camera == u"auto") {
             QtCameraInfo* asker = &system_camera_;
