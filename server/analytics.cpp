@@ -24,9 +24,8 @@
 
 #include "analytics.h"
 
+#include "http.h"
 #include "request_body.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -176,13 +175,10 @@ ViewsPage AnalyticsStore::page(std::size_t page, std::size_t limit) const {
   return out;
 }
 
-void register_analytics_routes(httplib::Server &server,
-                               AnalyticsStore &store) {
-  server.Post("/analytics/collect", [&store](const httplib::Request &req,
-                                             httplib::Response &res,
-                                             const httplib::ContentReader
-                                                 &read) {
-    RequestBody body = read_request_body(req, read, res, max_analytics_body);
+void register_analytics_routes(Router &router, AnalyticsStore &store) {
+  router.post("/analytics/collect", max_analytics_body, [&store](const Request &req,
+                                                                 Response &res) {
+    RequestBody body = read_request_body(req, max_analytics_body);
     if (body.outcome != RequestBody::Outcome::Complete) {
       refuse_request_body(body, res);
       return;
@@ -204,8 +200,7 @@ void register_analytics_routes(httplib::Server &server,
     res.status = 204;
   });
 
-  server.Get("/analytics/views", [&store](const httplib::Request &req,
-                                          httplib::Response &res) {
+  router.get("/analytics/views", [&store](const Request &req, Response &res) {
     // An absent parameter takes its default.
     auto param = [&req](const char *name, std::size_t fallback,
                         std::size_t max) -> std::optional<std::size_t> {

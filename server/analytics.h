@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-class Server;
-}
-
 namespace pib {
+
+class Router;
 
 // Largest hit: a screen view (name, tracking id, time) takes well under
 // this. Larger bodies, and hits whose field names and values together
@@ -70,7 +68,7 @@ private:
 };
 
 // Installs POST /analytics/collect and GET /analytics/views.
-void register_analytics_routes(httplib::Server &server,
+void register_analytics_routes(Router &router,
                                AnalyticsStore &store);
 
 } // namespace pib

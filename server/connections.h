@@ -1,31 +1,43 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
-
-namespace httplib {
-class Server;
-}
 
 namespace pib {
 
 // Requests served on one kept-alive connection before it is closed.
 inline constexpr std::size_t max_requests_per_connection = 1000;
 
-// Options for the listening socket, which accepted connections inherit:
-// SO_REUSEADDR, and TCP_NODELAY, since a reply goes out as separate
-// writes (headers, then body) that Nagle's algorithm would hold back
-// until the client's delayed acknowledgement. Unlike the library's
-// default, no SO_REUSEPORT, which would let a second server share a port
-// already in use.
+inline constexpr long long max_timeout_option = 3600; // seconds
+
+// How long a connection may take over each step, and how much it may send.
+// A request's whole header, and then its whole body, must arrive within
+// their deadlines however they trickle in; slow connections cost a file
+// descriptor and a few KiB each, never a thread.
+struct ConnectionLimits {
+  std::chrono::milliseconds header_timeout{20000}; // the whole header
+  std::chrono::milliseconds body_timeout{60000};   // the whole body
+  // A kept-alive connection waiting for the first byte of its next request.
+  std::chrono::milliseconds idle_timeout{5000};
+  // Each piece (up to 64 KiB) of a reply while the client is not reading.
+  std::chrono::milliseconds write_timeout{30000};
+  // After a refusal whose body was left unread: reading and dropping what
+  // the client still sends, so that the refusal is not lost to a reset.
+  std::chrono::milliseconds linger{5000};
+  std::size_t max_requests = max_requests_per_connection;
+  std::size_t header_limit = 16 * 1024; // request line and header fields
+  // A body sent where the route takes none is read and dropped up to this
+  // size; a longer one is left unread and the connection closed.
+  std::size_t discard_limit = 64 * 1024;
+};
+
+// Socket options of an accepted connection: TCP_NODELAY, since a reply can
+// go out as separate writes (headers, then body pieces) that Nagle's
+// algorithm would hold back until the client's delayed acknowledgement.
 void set_socket_options(int sock);
 
-// Largest request body the library reads, for the route that takes the
-// most (the photo upload). Each route keeps to its own, smaller limit
-// (see request_body.h); a body over this one gets 413 from the library.
-inline constexpr std::size_t max_request_body = 2304 * 1024;
-
-// The content server's connection settings: the socket options above,
-// max_requests_per_connection, and request bodies up to max_request_body.
-void configure_connections(httplib::Server &server);
+// Raises the soft limit on open files to the hard one, so that many
+// connections can be held at once; returns the soft limit now in force.
+long long raise_file_limit();
 
 } // namespace pib

@@ -5,7 +5,8 @@
 
 namespace pib {
 
-// Writes `line` and a newline to `stream` in one piece, whatever the thread.
+// Writes `line` and a newline to `stream`'s descriptor in one piece,
+// whatever the thread, past the stream's buffer (which must be empty).
 void print_line(std::FILE *stream, std::string_view line);
 
 // "pib-content-server: " + `message` on stderr. Never pass an address or

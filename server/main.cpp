@@ -14,12 +14,18 @@
 // request (see request_log.h). Errors go to stderr. Exit codes: 0 after
 // SIGTERM/SIGINT or --help, 1 for bad options or content folders, 2 when
 // the address cannot be bound (e.g. the port is taken).
+//
+// Connections are held by event loops, one thread a core, so that slow or
+// idle clients cost no thread; a request's header and body each have a
+// deadline (--header-timeout, --body-timeout).
 
 #include "analytics.h"
 #include "community/account_commands.h"
 #include "community/community_site.h"
 #include "connections.h"
 #include "console.h"
+#include "http.h"
+#include "http_server.h"
 #include "mail/mail_service.h"
 #include "options.h"
 #include "private_files.h"
@@ -27,7 +33,6 @@
 #include "static_files.h"
 
 #include <curl/curl.h>
-#include <httplib.h>
 #include <sodium.h>
 
 #include <sys/stat.h>
@@ -35,15 +40,12 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,16 +64,6 @@ namespace {
 constexpr const char *program = "pib-content-server";
 
 void fail(const std::string &message) { pib::report_error(message); }
-
-std::uint64_t body_bytes(const httplib::Request &req,
-                         const httplib::Response &res) {
-  if (req.method == "HEAD")
-    return 0;
-  if (!res.body.empty())
-    return res.body.size();
-  std::string length = res.get_header_value("Content-Length");
-  return length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
-}
 
 } // namespace
 
@@ -140,37 +132,30 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Every slow or idle connection holds a descriptor.
+  pib::raise_file_limit();
+
   pib::AnalyticsStore analytics(options.max_hits);
   pib::mail::MailService mail(options.mail, state_dir,
                               pib::mail::make_delivery(options.mail, state_dir));
   pib::community::CommunitySite community(options.community, state_dir);
-  httplib::Server server;
-  pib::configure_connections(server);
-  server.set_logger([](const httplib::Request &req,
-                       const httplib::Response &res) {
-    pib::print_line(stdout, pib::log_line(req.method, req.path, res.status,
-                                     body_bytes(req, res)));
-  });
-
-  server.Get("/", [](const httplib::Request &, httplib::Response &res) {
+  pib::Router router;
+  router.get("/", [](const pib::Request &, pib::Response &res) {
     res.set_content("pib content server\n", "text/plain; charset=utf-8");
   });
-  pib::register_analytics_routes(server, analytics);
-  mail.register_routes(server);
-  community.register_routes(server);
-  // Matches every path, so it goes last.
-  pib::register_static_routes(server, std::move(content.roots));
+  pib::register_analytics_routes(router, analytics);
+  mail.register_routes(router);
+  community.register_routes(router);
+  pib::register_static_routes(router, std::move(content.roots));
 
-  int port = options.port;
-  bool bound = false;
+  pib::HttpServer server(std::move(router), options.connections,
+                         [](const pib::Request &req, int status, std::uint64_t bytes) {
+                           pib::print_line(stdout, pib::log_line(req.method, req.path,
+                                                                 status, bytes));
+                         });
+  int error = 0;
+  const int port = server.listen(options.host, options.port, error);
   if (port == 0) {
-    port = server.bind_to_any_port(options.host);
-    bound = port > 0;
-  } else {
-    bound = server.bind_to_port(options.host, port);
-  }
-  if (!bound) {
-    int error = errno;
     std::string where = options.host + " port " + std::to_string(options.port);
     if (error == EADDRINUSE)
       fail("cannot listen on " + where + ": the port is already in use");
@@ -184,30 +169,10 @@ int main(int argc, char **argv) {
   pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +
                          ":" + std::to_string(port) + "/");
-
-  std::atomic<bool> stopping = false;
-  std::atomic<bool> listen_failed = false;
-  std::atomic<bool> listener_done = false;
-  pthread_t main_thread = pthread_self();
-  std::thread listener([&] {
-    if (!server.listen_after_bind() && !stopping)
-      listen_failed = true;
-    listener_done = true;
-    pthread_kill(main_thread, SIGTERM); // wakes sigwait if still waiting
-  });
+  server.start();
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
-  stopping = true;
-  // stop() does nothing until the accept loop runs; a signal can come
-  // right after the line above is printed.
-  while (!server.is_running() && !listener_done)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server.stop();
-  listener.join();
-  if (listen_failed) {
-    fail("the server stopped unexpectedly");
-    return 2;
-  }
   return 0;
 }

@@ -69,7 +69,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         "--port",       "--content",        "--host",          "--max-hits",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
         "--studio-address", "--upload-expiry", "--mail-rate", "--login-attempts",
-        "--add-user",   "--remove-user"};
+        "--header-timeout", "--body-timeout", "--add-user", "--remove-user"};
     if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
       return fail("unknown option " + std::string(name));
     if (!value) {
@@ -133,6 +133,14 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad attempt count '" + std::string(*value) + "' (1 to " +
                     std::to_string(community::max_login_attempts_option) + ")");
       parsed.options.community.login_attempts = *attempts;
+    } else if (name == "--header-timeout" || name == "--body-timeout") {
+      auto seconds = parse_count(*value, max_timeout_option);
+      if (!seconds)
+        return fail("bad timeout '" + std::string(*value) + "' for " + std::string(name) +
+                    " (1 to " + std::to_string(max_timeout_option) + " seconds)");
+      (name == "--header-timeout" ? parsed.options.connections.header_timeout
+                                  : parsed.options.connections.body_timeout) =
+          std::chrono::seconds(*seconds);
     } else if (name == "--add-user" || name == "--remove-user") {
       if (parsed.options.command != community::AccountCommand::None)
         return fail("give one account command at a time");
@@ -170,7 +178,8 @@ std::string usage_text(std::string_view program,
   text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
           "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
-          "       [--login-attempts N] [--help]\n";
+          "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
+          "       [--help]\n";
   text += "       ";
   text += program;
   text += " [--state-dir DIR] --add-user NAME | --remove-user NAME | --list-users\n"
@@ -209,6 +218,13 @@ std::string usage_text(std::string_view program,
   text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes, four\n"
           "                 times that per client address (default ";
   text += std::to_string(defaults.community.login_attempts);
+  text += ")\n  --header-timeout SECONDS  a request's whole header must arrive within\n"
+          "                 this, however slowly it trickles in (default ";
+  text += std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(defaults.connections.header_timeout).count());
+  text += ")\n  --body-timeout SECONDS  and then its whole body within this (default ";
+  text += std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(defaults.connections.body_timeout).count());
   text += ")\n  --add-user NAME     add a community user; the password is read from\n"
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"

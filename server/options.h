@@ -3,6 +3,7 @@
 #include "analytics.h"
 #include "community/account_commands.h"
 #include "community/community_options.h"
+#include "connections.h"
 #include "mail/mail_options.h"
 
 #include <filesystem>
@@ -25,6 +26,7 @@ struct ServerOptions {
   std::string state_dir; // private state; empty: default_state_dir()
   mail::MailOptions mail;
   community::CommunityOptions community;
+  ConnectionLimits connections;
   // Instead of serving: an account command on the user `account_name`.
   community::AccountCommand command = community::AccountCommand::None;
   std::string account_name;
@@ -45,7 +47,8 @@ struct ParsedOptions {
 // --state-dir DIR, the mail options --outbox DIR, --smtp-url URL (not
 // with --outbox), --mail-from ADDRESS, --studio-address ADDRESS (empty:
 // none), --upload-expiry SECONDS, --mail-rate N, the community option
-// --login-attempts N, one of the commands --add-user NAME, --remove-user
+// --login-attempts N, the connection deadlines --header-timeout SECONDS
+// and --body-timeout SECONDS (1 to max_timeout_option), one of the commands --add-user NAME, --remove-user
 // NAME, --list-users, and --help; "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);

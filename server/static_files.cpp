@@ -1,9 +1,12 @@
 #include "static_files.h"
 
-#include <httplib.h>
+#include "http.h"
+#include "text.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,14 +133,6 @@ std::string_view content_type_for(std::string_view file_name) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // Parses a non-empty run of decimal digits; rejects signs and overflow.
 std::optional<std::uint64_t> parse_number(std::string_view s) {
   if (s.empty())
@@ -156,7 +151,7 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
   const RangeRequest whole{};
   const RangeRequest unsatisfiable{Kind::Unsatisfiable, 0, 0};
 
-  header = trim(header);
+  header = trim_blanks(header);
   constexpr std::string_view unit = "bytes=";
   if (header.size() < unit.size() ||
       !std::equal(unit.begin(), unit.end(), header.begin(),
@@ -164,15 +159,15 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
                     return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
                   }))
     return whole;
-  std::string_view range_text = trim(header.substr(unit.size()));
+  std::string_view range_text = trim_blanks(header.substr(unit.size()));
   if (range_text.find(',') != std::string_view::npos)
     return whole;
 
   std::size_t dash = range_text.find('-');
   if (dash == std::string_view::npos)
     return whole;
-  std::string_view first_text = trim(range_text.substr(0, dash));
-  std::string_view last_text = trim(range_text.substr(dash + 1));
+  std::string_view first_text = trim_blanks(range_text.substr(0, dash));
+  std::string_view last_text = trim_blanks(range_text.substr(dash + 1));
 
   if (first_text.empty()) {
     auto suffix = parse_number(last_text);
@@ -201,43 +196,68 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
 
 namespace {
 
-class FileHandle {
-public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() { ::close(fd_); }
-  FileHandle(const FileHandle &) = delete;
-  FileHandle &operator=(const FileHandle &) = delete;
-  int fd() const { return fd_; }
-
-private:
-  int fd_;
+// The content folders, opened once: files are looked up below each one's
+// descriptor.
+struct ContentFolders {
+  std::vector<fs::path> roots;
+  std::vector<int> fds;
 };
 
-void serve_file(const fs::path &file, std::string_view type,
-                const httplib::Request &req, httplib::Response &res) {
-  // The resolved path has no symlinks left; O_NOFOLLOW refuses one swapped
-  // in for the last component since.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    res.status = 404;
-    return;
-  }
-  auto handle = std::make_shared<FileHandle>(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    res.status = 404;
-    return;
-  }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
-  const std::string content_type(type);
+struct OpenedFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+};
 
+// `relative` (sanitised) below the folder `root_fd`, resolved by the
+// kernel without ever leaving it: symlinks are followed only while they
+// stay inside, and FIFOs do not block the open. -1 with errno set when not.
+int open_beneath(int root_fd, const std::string &relative) {
+  struct open_how how {};
+  how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how));
+}
+
+// The first folder holding a regular file at `decoded_path`.
+std::optional<OpenedFile> open_content_file(const ContentFolders &folders,
+                                            std::string_view decoded_path) {
+  auto relative = sanitize_url_path(decoded_path);
+  if (!relative)
+    return std::nullopt;
+  for (std::size_t i = 0; i < folders.roots.size(); ++i) {
+    int fd = open_beneath(folders.fds[i], *relative);
+    if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) {
+      // A symlink that leaves the folder (it may come back into it), or a
+      // kernel without openat2: the path is resolved in full and checked.
+      // O_NOFOLLOW refuses a symlink swapped in for the last component since.
+      if (auto file = resolve_content_file(folders.roots[i], decoded_path))
+        fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    if (fd < 0)
+      continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+      return OpenedFile{fd, static_cast<std::uint64_t>(info.st_size)};
+    ::close(fd);
+  }
+  return std::nullopt;
+}
+
+void serve_file(const OpenedFile &file, std::string_view type, const Request &req,
+                Response &res) {
+  auto body = std::make_unique<FileBody>(file.fd, 0, file.size);
+  const std::uint64_t size = file.size;
+
+  // Without validators of ours, an If-Range can never match: the whole
+  // file is sent.
   RangeRequest range;
-  if (req.has_header("Range"))
-    range = parse_range(req.get_header_value("Range"), size);
+  if (req.method == "GET" || req.method == "HEAD") {
+    const std::string *header = find_header(req.headers, "Range");
+    if (header && !req.has_header("If-Range"))
+      range = parse_range(*header, size);
+  }
 
   res.set_header("Accept-Ranges", "bytes");
-  std::uint64_t offset = 0;
-  std::uint64_t length = size;
   switch (range.kind) {
   case RangeRequest::Kind::Whole:
     res.status = 200;
@@ -248,51 +268,31 @@ void serve_file(const fs::path &file, std::string_view type,
     return;
   case RangeRequest::Kind::Partial:
     res.status = 206;
-    offset = range.offset;
-    length = range.length;
     res.set_header("Content-Range",
-                   "bytes " + std::to_string(offset) + "-" +
-                       std::to_string(offset + length - 1) + "/" +
+                   "bytes " + std::to_string(range.offset) + "-" +
+                       std::to_string(range.offset + range.length - 1) + "/" +
                        std::to_string(size));
+    body->select(range.offset, range.length);
     break;
   }
-
-  if (length == 0) {
-    // A provider of length 0 would make the library fall back to
-    // close-delimited output; an empty body is sent plainly instead.
-    res.set_content(std::string(), content_type);
-    return;
-  }
-
-  res.set_content_provider(
-      static_cast<std::size_t>(length), content_type,
-      [handle, offset](std::size_t pos, std::size_t want,
-                       httplib::DataSink &sink) {
-        std::array<char, 64 * 1024> buffer;
-        std::size_t chunk = std::min(want, buffer.size());
-        ssize_t got = ::pread(handle->fd(), buffer.data(), chunk,
-                              static_cast<off_t>(offset + pos));
-        if (got <= 0)
-          return false; // read error or the file shrank: drop the connection
-        return sink.write(buffer.data(), static_cast<std::size_t>(got));
-      });
+  res.set_file(std::move(body), std::string(type));
 }
 
 } // namespace
 
-void register_static_routes(httplib::Server &server,
-                            std::vector<fs::path> roots) {
+void register_static_routes(Router &router, std::vector<fs::path> roots) {
+  auto folders = std::make_shared<ContentFolders>();
+  for (fs::path &root : roots) {
+    const int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      continue; // gone since it was checked: nothing is served from it
+    folders->fds.push_back(fd);
+    folders->roots.push_back(std::move(root));
+  }
   // Refused, missing and directory paths all answer 404, so a client cannot
   // tell what exists outside the content folders. HEAD is routed here too.
-  server.Get(".*", [roots = std::move(roots)](const httplib::Request &req,
-                                              httplib::Response &res) {
-    // The library parses Range itself and would slice the body a second
-    // time (without clamping to the file size); serve_file has already
-    // applied it, so its parsed copy is dropped. `req` is a non-const
-    // object owned by the connection loop.
-    const_cast<httplib::Request &>(req).ranges.clear();
-
-    auto file = resolve_content_file(roots, req.path);
+  router.get_fallback([folders](const Request &req, Response &res) {
+    auto file = open_content_file(*folders, req.path);
     if (!file) {
       res.status = 404;
       return;

@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace pib {
+
+class Router;
 
 // Turns an already percent-decoded URL path ("/video/show/seg0.ts") into a
 // path relative to the content folder ("video/show/seg0.ts"). Returns nullopt
@@ -51,14 +49,16 @@ struct RangeRequest {
 };
 
 // Interprets a single "bytes=first-last", "bytes=first-" or "bytes=-suffix"
-// range. Malformed headers, other units and multi-range requests are
-// ignored (Whole); ranges starting beyond the end are Unsatisfiable.
+// range. Malformed headers, other units, a last before the first and
+// multi-range requests are ignored (Whole: the whole file, 200); a last
+// beyond the end is clamped to it; ranges starting at or beyond the end,
+// and empty suffixes, are Unsatisfiable (416).
 RangeRequest parse_range(std::string_view header, std::uint64_t size);
 
-// Installs the GET/HEAD handler that serves files from `roots` (canonical,
-// searched in order). It matches every path, so routes for other GET paths
-// must be installed before it.
-void register_static_routes(httplib::Server &server,
+// Installs the GET/HEAD fallback that serves files from `roots` (canonical,
+// searched in order), with single byte ranges; If-Range, which no
+// validator of ours can match, gets the whole file.
+void register_static_routes(Router &router,
                             std::vector<std::filesystem::path> roots);
 
 } // namespace pib

@@ -14,12 +14,14 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string decode_form_component(std::string_view text) {
+} // namespace
+
+std::string percent_decode(std::string_view text, bool plus) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '+') {
+    if (plus && c == '+') {
       out += ' ';
     } else if (c == '%' && i + 2 < text.size() &&
                hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
@@ -33,24 +35,20 @@ std::string decode_form_component(std::string_view text) {
   return out;
 }
 
-} // namespace
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return s;
+}
 
 FormFields parse_form(std::string_view body) {
   FormFields fields;
-  while (!body.empty()) {
-    std::size_t amp = body.find('&');
-    std::string_view pair = body.substr(0, amp);
-    body = amp == std::string_view::npos ? std::string_view()
-                                         : body.substr(amp + 1);
-    std::size_t eq = pair.find('=');
-    std::string name = decode_form_component(pair.substr(0, eq));
-    if (name.empty())
-      continue;
-    std::string value = eq == std::string_view::npos
-                            ? std::string()
-                            : decode_form_component(pair.substr(eq + 1));
-    fields.insert_or_assign(std::move(name), std::move(value));
-  }
+  for_each_form_pair(body, [&](std::string name, std::string value) {
+    if (!name.empty())
+      fields.insert_or_assign(std::move(name), std::move(value));
+  });
   return fields;
 }
 

@@ -8,6 +8,15 @@ namespace pib {
 
 using FormFields = std::map<std::string, std::string>;
 
+// `text` with "%XX" escapes decoded; a malformed escape is kept as typed.
+// With `plus`, '+' is a space (forms and query strings).
+std::string percent_decode(std::string_view text, bool plus);
+
+// Calls `each(name, value)` with every '&'-separated name=value pair of an
+// URL-encoded text, both decoded; a pair without '=' has an empty value,
+// empty pairs are skipped.
+template <class Each> void for_each_form_pair(std::string_view text, Each each);
+
 // Decodes an application/x-www-form-urlencoded body: '&'-separated
 // name=value pairs, '+' as space, %XX escapes. A malformed escape is kept
 // as typed; pairs with an empty name are skipped; a repeated name keeps
@@ -31,6 +40,22 @@ std::string markup_escape(std::string_view text);
 
 // ASCII letters lowered, other bytes kept.
 std::string ascii_lower(std::string_view text);
+
+// `s` without its leading and trailing spaces and tabs.
+std::string_view trim_blanks(std::string_view s);
+
+template <class Each> void for_each_form_pair(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const std::size_t amp = text.find('&');
+    const std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    if (pair.empty())
+      continue;
+    const std::size_t eq = pair.find('=');
+    each(percent_decode(pair.substr(0, eq), true),
+         eq == std::string_view::npos ? std::string() : percent_decode(pair.substr(eq + 1), true));
+  }
+}
 
 template <class Each> bool for_each_code_point(std::string_view text, Each each) {
   std::size_t i = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the songs and the server need (and, with
-# --sounds, what remaking the sounds needs).
+# --sounds, what remaking the sounds needs; with --bench, what the benchmarks' anchors need).
 # Idempotent: packages already present are left alone. apt-get as root, sudo otherwise.
 set -euo pipefail
 
@@ -17,13 +17,11 @@ PACKAGES=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   # media back-end
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  # server
-  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
+  # server (Boost.Beast and Boost.Asio, header-only)
+  libboost-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev
   # server tests: a real SMTP listener
   python3 python3-aiosmtpd
-  # server load benchmark (bench/server/bench_server.sh)
-  wrk
   # look
   fonts-sil-andika
   # screenshots and media generation
@@ -32,6 +30,11 @@ PACKAGES=(
 # Only to remake the committed sounds (tools/make-game-sounds.sh): tools/install-deps.sh --sounds
 if [ "${1:-}" = "--sounds" ]; then
   PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng)
+fi
+# Only for the benchmarks: the server's anchor and load (bench/server/bench_server.sh), the
+# start-up's instruction count (bench/startup/count_instructions.sh).
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(wrk nginx valgrind)
 fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

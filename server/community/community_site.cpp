@@ -1,10 +1,9 @@
 #include "community/community_site.h"
 
 #include "community/pages.h"
+#include "http.h"
 #include "request_body.h"
 #include "text.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 
@@ -20,7 +19,7 @@ using Clock = RateLimiter::Clock;
 // like any other so that the answer and its time do not tell.
 constexpr std::size_t longest_name_key = 256;
 
-void secure_page(httplib::Response &res, int status, std::string html) {
+void secure_page(Response &res, int status, std::string html) {
   res.status = status;
   res.set_header("Content-Security-Policy",
                  "default-src 'none'; style-src 'unsafe-inline'; "
@@ -33,7 +32,7 @@ void secure_page(httplib::Response &res, int status, std::string html) {
 
 // A form posted from a page of another site is refused: browsers name the
 // page's origin, which must be this server's.
-bool same_origin(const httplib::Request &req) {
+bool same_origin(const Request &req) {
   if (req.get_header_value("Sec-Fetch-Site") == "cross-site")
     return false;
   if (!req.has_header("Origin"))
@@ -130,65 +129,67 @@ CommunitySite::Reply CommunitySite::check_credentials(const std::string &client,
   return {200, credentials_xml(true, *user)};
 }
 
-void CommunitySite::register_routes(httplib::Server &server) {
-  server.Post("/community/api/check_credentials.xml",
-              [this](const httplib::Request &req, httplib::Response &res,
-                     const httplib::ContentReader &read) {
-                const std::string type = "application/xml; charset=utf-8";
-                RequestBody body = read_request_body(req, read, res, max_credentials_body);
-                if (body.outcome != RequestBody::Outcome::Complete) {
-                  refuse_request_body(body, res, credentials_xml(false, {}), type);
-                  return;
-                }
-                const Reply reply = check_credentials(req.remote_addr, body.bytes);
-                res.status = reply.status;
-                if (reply.retry_after > 0)
-                  res.set_header("Retry-After", std::to_string(reply.retry_after));
-                res.set_header("Cache-Control", "no-store");
-                res.set_content(reply.body, type);
-              });
-  server.Get("/community/api/check_credentials.xml",
-             [](const httplib::Request &, httplib::Response &res) {
-               res.status = 405;
-               res.set_header("Allow", "POST");
-             });
+void CommunitySite::register_routes(Router &router) {
+  // Password hashing takes its time: off the connection threads.
+  router.post(
+      "/community/api/check_credentials.xml", max_credentials_body,
+      [this](const Request &req, Response &res) {
+        const std::string type = "application/xml; charset=utf-8";
+        RequestBody body = read_request_body(req, max_credentials_body);
+        if (body.outcome != RequestBody::Outcome::Complete) {
+          refuse_request_body(body, res, credentials_xml(false, {}), type);
+          return;
+        }
+        const Reply reply = check_credentials(req.remote_addr, body.bytes);
+        res.status = reply.status;
+        if (reply.retry_after > 0)
+          res.set_header("Retry-After", std::to_string(reply.retry_after));
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(reply.body, type);
+      },
+      true);
+  router.get("/community/api/check_credentials.xml", [](const Request &, Response &res) {
+    res.status = 405;
+    res.set_header("Allow", "POST");
+  });
 
-  server.Get("/community", [](const httplib::Request &, httplib::Response &res) {
+  router.get("/community", [](const Request &, Response &res) {
     res.set_redirect("/community/", 301);
   });
-  server.Get("/community/", [](const httplib::Request &, httplib::Response &res) {
+  router.get("/community/", [](const Request &, Response &res) {
     secure_page(res, 200, front_page());
   });
 
   for (Language language : {Language::English, Language::Welsh}) {
     const std::string path = "/community/" + std::string(registration_path(language));
-    server.Get(path, [language](const httplib::Request &, httplib::Response &res) {
+    router.get(path, [language](const Request &, Response &res) {
       secure_page(res, 200, registration_page(language, Notice::None, {}));
     });
-    server.Post(path, [this, language](const httplib::Request &req,
-                                       httplib::Response &res,
-                                       const httplib::ContentReader &read) {
-      RequestBody body = read_request_body(req, read, res, max_registration_body);
-      if (body.outcome != RequestBody::Outcome::Complete) {
-        refuse_request_body(body, res);
-        return;
-      }
-      FormFields fields = parse_form(body.bytes);
-      std::string &name = fields["username"];
-      std::string &password = fields["password"];
-      Notice notice = Notice::Failed;
-      if (!same_origin(req))
-        notice = Notice::Refused;
-      else if (!registrations_.take(req.remote_addr, Clock::now()))
-        notice = Notice::TooMany;
-      else if (password != fields["password2"])
-        notice = Notice::Mismatch;
-      else
-        notice = notice_for(accounts_.add(name, password));
-      if (!is_single_line_text(name) || name.size() > longest_name_key)
-        name.clear(); // not shown again
-      secure_page(res, status_for(notice), registration_page(language, notice, name));
-    });
+    router.post(
+        path, max_registration_body,
+        [this, language](const Request &req, Response &res) {
+          RequestBody body = read_request_body(req, max_registration_body);
+          if (body.outcome != RequestBody::Outcome::Complete) {
+            refuse_request_body(body, res);
+            return;
+          }
+          FormFields fields = parse_form(body.bytes);
+          std::string &name = fields["username"];
+          std::string &password = fields["password"];
+          Notice notice = Notice::Failed;
+          if (!same_origin(req))
+            notice = Notice::Refused;
+          else if (!registrations_.take(req.remote_addr, Clock::now()))
+            notice = Notice::TooMany;
+          else if (password != fields["password2"])
+            notice = Notice::Mismatch;
+          else
+            notice = notice_for(accounts_.add(name, password));
+          if (!is_single_line_text(name) || name.size() > longest_name_key)
+            name.clear(); // not shown again
+          secure_page(res, status_for(notice), registration_page(language, notice, name));
+        },
+        true);
   }
 }
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-namespace httplib {
-class Server;
+namespace pib {
+class Router;
 }
 
 namespace pib::community {
@@ -44,7 +44,7 @@ class CommunitySite {
 public:
   CommunitySite(CommunityOptions options, const std::filesystem::path &state_dir);
 
-  void register_routes(httplib::Server &server);
+  void register_routes(Router &router);
   AccountStore &accounts() { return accounts_; }
 
   struct Reply {

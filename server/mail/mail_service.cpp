@@ -1,15 +1,14 @@
 #include "mail/mail_service.h"
 
-#include "connections.h"
 #include "console.h"
+#include "http.h"
 #include "mail/address.h"
 #include "mail/jpeg.h"
 #include "mail/message.h"
+#include "multipart.h"
 #include "private_files.h"
 #include "request_body.h"
 #include "text.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <array>
@@ -19,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace pib::mail {
 
-static_assert(max_upload_body <= max_request_body);
-
 namespace {
 
 using Clock = RateLimiter::Clock;
@@ -28,7 +25,7 @@ using Clock = RateLimiter::Clock;
 constexpr std::array send_fields = {"to_email", "from_email", "message",
                                     "subject",  "attachment", "include_kelpo"};
 
-void answer(httplib::Response &res, int status, const std::string &body) {
+void answer(Response &res, int status, const std::string &body) {
   res.status = status;
   res.set_content(body, "text/plain; charset=utf-8");
 }
@@ -152,71 +149,59 @@ MailService::Reply MailService::send(const std::string &client,
   return {200, "1"};
 }
 
-void MailService::register_routes(httplib::Server &server) {
-  server.Post("/php/upload.php", [this](const httplib::Request &req,
-                                        httplib::Response &res,
-                                        const httplib::ContentReader &read) {
-    if (!req.is_multipart_form_data()) {
-      discard_request_body(req, read, res);
-      answer(res, 400, "error=not_multipart");
-      return;
-    }
-    // The library parses the parts; only "Filedata" is kept, and no more
-    // of it than a photo may have. The rest is read and dropped.
-    UploadedFiles files;
-    bool in_file = false;
-    std::size_t seen = 0;
-    const bool complete = read(
-        [&](const httplib::MultipartFormData &part) {
-          in_file = part.name == "Filedata";
-          files.count += in_file;
-          return true;
-        },
-        [&](const char *data, std::size_t length) {
-          seen += length;
-          if (seen > max_upload_body)
+void MailService::register_routes(Router &router) {
+  // Both store files, and the send waits on the mail relay: off the
+  // connection threads.
+  router.post(
+      "/php/upload.php", max_upload_body,
+      [this](const Request &req, Response &res) {
+        if (req.body_too_large) {
+          res.set_header("Connection", "close");
+          answer(res, 413, "error=too_large");
+          return;
+        }
+        const auto parts = req.is_multipart_form_data()
+                               ? parse_multipart(req.get_header_value("Content-Type"), req.body)
+                               : std::nullopt;
+        if (!parts) {
+          answer(res, 400, "error=not_multipart");
+          return;
+        }
+        // Only "Filedata" is kept, and no more of it than a photo may have.
+        UploadedFiles files;
+        for (const FormPart &part : *parts) {
+          if (part.name != "Filedata" || ++files.count > 1)
+            continue;
+          if (part.data.size() >= max_photo_bytes)
             files.too_large = true;
-          if (in_file && files.count == 1 && !files.too_large) {
-            if (length >= max_photo_bytes - files.data.size())
-              files.too_large = true;
-            else
-              files.data.append(data, length);
-          }
-          return seen <= max_request_body;
-        });
-    if (!complete) {
-      if (files.too_large || res.status == 413) {
-        res.set_header("Connection", "close");
-        answer(res, 413, "error=too_large");
-      } else {
-        answer(res, 400, "error=not_multipart");
-      }
-      return;
-    }
-    const Reply reply = upload(req.remote_addr, files);
-    if (reply.status == 429)
-      res.set_header("Retry-After", std::to_string(upload_limit_.seconds_until_allowed(
-                                        req.remote_addr, Clock::now())));
-    answer(res, reply.status, reply.body);
-  });
+          else
+            files.data = std::string(part.data);
+        }
+        const Reply reply = upload(req.remote_addr, files);
+        if (reply.status == 429)
+          res.set_header("Retry-After", std::to_string(upload_limit_.seconds_until_allowed(
+                                            req.remote_addr, Clock::now())));
+        answer(res, reply.status, reply.body);
+      },
+      true);
 
-  server.Post("/php/send.php", [this](const httplib::Request &req,
-                                      httplib::Response &res,
-                                      const httplib::ContentReader &read) {
-    RequestBody body = read_request_body(req, read, res, max_send_body);
-    if (body.outcome != RequestBody::Outcome::Complete) {
-      refuse_request_body(body, res,
-                          body.outcome == RequestBody::Outcome::TooLarge    ? "too_large"
-                          : body.outcome == RequestBody::Outcome::Multipart ? "not_a_form"
-                                                                            : "missing_field");
-      return;
-    }
-    const Reply reply = send(req.remote_addr, body.bytes);
-    if (reply.status == 429)
-      res.set_header("Retry-After", std::to_string(send_limit_.seconds_until_allowed(
-                                        req.remote_addr, Clock::now())));
-    answer(res, reply.status, reply.body);
-  });
+  router.post(
+      "/php/send.php", max_send_body,
+      [this](const Request &req, Response &res) {
+        RequestBody body = read_request_body(req, max_send_body);
+        if (body.outcome != RequestBody::Outcome::Complete) {
+          refuse_request_body(body, res,
+                              body.outcome == RequestBody::Outcome::TooLarge ? "too_large"
+                                                                             : "not_a_form");
+          return;
+        }
+        const Reply reply = send(req.remote_addr, body.bytes);
+        if (reply.status == 429)
+          res.set_header("Retry-After", std::to_string(send_limit_.seconds_until_allowed(
+                                            req.remote_addr, Clock::now())));
+        answer(res, reply.status, reply.body);
+      },
+      true);
 }
 
 } // namespace pib::mail

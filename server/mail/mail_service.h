@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
+namespace pib {
+class Router;
 }
 
 namespace pib::mail {
@@ -56,7 +56,7 @@ public:
               std::unique_ptr<Delivery> delivery);
   ~MailService();
 
-  void register_routes(httplib::Server &server);
+  void register_routes(Router &router);
   // Deletes expired uploads now and then on a thread of its own, until
   // destruction.
   void start_expiry();

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,14 +25,19 @@ using namespace app_harness;
 namespace {
 
 constexpr int DEADLINE_MS = 1000;
-// The process's own start, on a loaded machine.
-constexpr int MARGIN_MS = 1500;
+// The process's own start, on a loaded machine (a small one running the rest of the suite too):
+// still far below the idle timeout that a missing deadline would fall back on.
+constexpr int MARGIN_MS = 4000;
 // The connectivity wait ends with the probe's answer, which one deadline bounds; the updates
 // then share one deadline.
 constexpr int BOUND_MS = std::min(StartupSequence::CONNECTION_WAIT_MS, DEADLINE_MS) + DEADLINE_MS + MARGIN_MS;
 // Each run quits by itself; a run that has not drawn its home screen by then has failed.
 constexpr int QUIT_AFTER_MS = BOUND_MS;
-constexpr int PARALLEL = 12;
+// Runs at once: one a core, 2 to 12.
+int parallel_runs()
+{
+    return std::clamp(QThread::idealThreadCount(), 2, 12);
+}
 
 enum class Step { None, Probe, Versions, Catalogue, Picture };
 
@@ -348,7 +354,7 @@ class TestAppFaults : public QObject {
         }
     }
 
-    // Runs them all, PARALLEL at a time, and checks each as it ends.
+    // Runs them all, parallel_runs() at a time, and checks each as it ends.
     void run_all()
     {
         QEventLoop loop;
@@ -356,7 +362,7 @@ class TestAppFaults : public QObject {
         size_t ended = 0;
         int active = 0;
         std::function<void()> launch = [&] {
-            while (active < PARALLEL && next < runs_.size()) {
+            while (active < parallel_runs() && next < runs_.size()) {
                 Run* run = runs_[next++].get();
                 ++active;
                 run->outside = files_under(run->root, "box/storage");

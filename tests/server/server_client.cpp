@@ -3,6 +3,10 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 QByteArray Reply::header(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers)
@@ -121,6 +125,8 @@ Reply post_form(int port, const QByteArray& target, const QByteArray& body, cons
 
 bool Server::start(const QStringList& arguments)
 {
+    // A test that aborts (a sanitizer report, a crash) takes its server with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start(QStringLiteral(PIB_SERVER_BIN), arguments);
     if (!process_.waitForStarted(guard_ms))
         return false;

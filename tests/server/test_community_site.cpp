@@ -283,7 +283,12 @@ void CommunitySiteTest::sameAnswerForUnknownAndWrong()
     const Reply unknown = check(server_.port_, "Nobody-at-all", "not-her-password");
     QCOMPARE(wrong.status, unknown.status);
     QCOMPARE(wrong.body, unknown.body);
-    QCOMPARE(wrong.headers, unknown.headers);
+    // Only the Date header may differ: the second can tick over between the two.
+    const auto without_date = [](QList<QPair<QByteArray, QByteArray>> headers) {
+        headers.removeIf([](const auto& h) { return h.first == "date"; });
+        return headers;
+    };
+    QCOMPARE(without_date(wrong.headers), without_date(unknown.headers));
     QCOMPARE(http(server_.port_, "GET", "/community/api/check_credentials.xml").status, 405);
 }
 

@@ -4,12 +4,12 @@
 
 #include "analytics.h"
 #include "connections.h"
+#include "http.h"
+#include "http_server.h"
 #include "options.h"
 #include "static_files.h"
 
 #include "server_client.h"
-
-#include <httplib.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,10 +29,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -468,6 +466,18 @@ void ContentServerTest::ranges_data()
                                  << QByteArray("bytes 188-375/1880") << 188 << 188;
     QTest::newRow("HEAD with range") << QByteArray("HEAD") << mp4 << QByteArray("bytes=10-19") << 206
                                      << QByteArray("bytes 10-19/5000") << 10 << 10;
+    // Ignored: the whole file with 200.
+    for (const char* ignored : {"items=0-99", "bytes=abc", "bytes=500-100", "bytes 0-99"})
+        QTest::newRow(ignored) << get << mp4 << QByteArray(ignored) << 200 << QByteArray() << 0 << 5000;
+    QTest::newRow("start past the end") << get << mp4 << QByteArray("bytes=6000-7000") << 416
+                                        << QByteArray("bytes */5000") << 0 << 0;
+    QTest::newRow("empty suffix") << get << mp4 << QByteArray("bytes=-0") << 416 << QByteArray("bytes */5000") << 0
+                                  << 0;
+    QTest::newRow("empty file") << get << "/web/empty.txt" << QByteArray("bytes=0-") << 416 << QByteArray("bytes */0")
+                                << 0 << 0;
+    // No validator of ours can match an If-Range.
+    QTest::newRow("with If-Range") << get << mp4 << QByteArray("bytes=0-99\r\nIf-Range: \"x\"") << 200 << QByteArray()
+                                   << 0 << 5000;
 }
 
 void ContentServerTest::ranges()
@@ -807,8 +817,7 @@ void ContentServerTest::bodyLimitsPerRoute()
 
 void ContentServerTest::keptAliveConnection()
 {
-    // Small replies one after another on one connection, well past the
-    // library's default of five requests per connection.
+    // Small replies one after another on one connection, which stays open.
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(server_->port_));
     QVERIFY(socket.waitForConnected(guard_ms));
@@ -829,23 +838,13 @@ void ContentServerTest::connectionsSetNoDelay()
 {
     // The server's own connection settings on an in-process server, so its
     // sockets can be inspected.
-    httplib::Server server;
-    pib::configure_connections(server);
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("helo\n", "text/plain"); });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    QVERIFY(port > 0);
-    std::atomic<bool> listened = false;
-    std::thread listener([&] {
-        server.listen_after_bind();
-        listened = true;
-    });
-    const auto stop = qScopeGuard([&] {
-        // stop() does nothing before the accept loop runs.
-        while (!server.is_running() && !listened)
-            std::this_thread::yield();
-        server.stop();
-        listener.join();
-    });
+    pib::Router router;
+    router.get("/", [](const pib::Request&, pib::Response& res) { res.set_content("helo\n", "text/plain"); });
+    pib::HttpServer server(std::move(router), pib::ConnectionLimits{}, {}, 1);
+    int error = 0;
+    const int port = server.listen("127.0.0.1", 0, error);
+    QVERIFY2(port > 0, strerror(error));
+    server.start();
 
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));

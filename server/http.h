@@ -1,0 +1,122 @@
+#pragma once
+
+// Requests, replies and routes of the content server, apart from the
+// connection handling (http_server.h): what an endpoint sees.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace pib {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// The first value of `name` (ASCII case-insensitive) in `headers`, or null.
+const std::string *find_header(const HeaderList &headers, std::string_view name);
+
+struct Request {
+  std::string method;
+  std::string target; // as sent
+  std::string path;   // of the target, percent-decoded once
+  std::multimap<std::string, std::string> params; // of the query, decoded
+  HeaderList headers;
+  std::string remote_addr;
+  std::string body;
+  // The body was over the route's limit and was not read.
+  bool body_too_large = false;
+
+  bool has_header(std::string_view name) const;
+  // The first value, or empty.
+  std::string get_header_value(std::string_view name) const;
+  bool has_param(const std::string &name) const;
+  // The first value, or empty.
+  std::string get_param_value(const std::string &name) const;
+  bool is_multipart_form_data() const;
+};
+
+// An open file sent as a reply's body: `length` bytes from `offset`.
+class FileBody {
+public:
+  FileBody(int fd, std::uint64_t offset, std::uint64_t length)
+      : fd_(fd), offset_(offset), length_(length) {}
+  ~FileBody();
+  FileBody(const FileBody &) = delete;
+  FileBody &operator=(const FileBody &) = delete;
+  int fd() const { return fd_; }
+  // Sends only `length` bytes from `offset` instead.
+  void select(std::uint64_t offset, std::uint64_t length) {
+    offset_ = offset;
+    length_ = length;
+  }
+  std::uint64_t offset() const { return offset_; }
+  std::uint64_t length() const { return length_; }
+
+private:
+  int fd_;
+  std::uint64_t offset_;
+  std::uint64_t length_;
+};
+
+struct Response {
+  int status = 200;
+  HeaderList headers; // besides Content-Type and Content-Length
+  std::string content_type;
+  std::string body;
+  std::unique_ptr<FileBody> file; // instead of `body` when set
+
+  // Replaces any earlier value of `name`.
+  void set_header(std::string_view name, std::string value);
+  bool has_header(std::string_view name) const;
+  std::string get_header_value(std::string_view name) const;
+  void set_content(std::string content, std::string type);
+  void set_file(std::unique_ptr<FileBody> body, std::string type);
+  void set_redirect(std::string location, int status);
+  // Bytes of the body (of the file's part, when sent from a file).
+  std::uint64_t body_length() const;
+};
+
+// The query of a request target ("a=1&b=%20"), split on '&' and decoded;
+// pairs without '=' have an empty value.
+std::multimap<std::string, std::string> parse_query(std::string_view query);
+
+// The reason phrase of a status code, "Unknown" for codes never sent.
+std::string_view status_text(int status);
+
+using Handler = std::function<void(const Request &, Response &)>;
+
+struct Route {
+  Handler handler;
+  // Largest body read for the handler; a longer one is not read and the
+  // handler sees body_too_large (and the connection closes after).
+  std::size_t max_body = 0;
+  // Runs off the connection threads: the handler may wait (disk, mail,
+  // password hashing).
+  bool blocking = false;
+};
+
+// Routes by method and exact path; HEAD takes the GET routes. GET paths
+// without a route of their own go to the fallback.
+class Router {
+public:
+  void get(std::string path, Handler handler);
+  void post(std::string path, std::size_t max_body, Handler handler,
+            bool blocking = false);
+  void get_fallback(Handler handler);
+
+  // The route for `method` and `path`, or null.
+  const Route *find(std::string_view method, const std::string &path) const;
+
+private:
+  std::unordered_map<std::string, Route> get_;
+  std::unordered_map<std::string, Route> post_;
+  Route fallback_;
+};
+
+} // namespace pib
