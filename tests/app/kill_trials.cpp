@@ -95,7 +95,7 @@ public:
                 stored_at = app.elapsed_ms();
         });
         poll.start(2);
-        if (!run(app, 4000))
+        if (!run(app, 8000)) // long enough for a loaded (or sanitized) build
             return false;
         if (stored_at < 0)
             return fail(QStringLiteral("the first start did not store the newer catalogues and pictures"));

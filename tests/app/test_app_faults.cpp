@@ -465,7 +465,8 @@ class TestAppFaults : public QObject {
         AppRun app(PIBAPP_BIN, tmp_.filePath("seed"));
         QEventLoop loop;
         connect(&app, &AppRun::finished, &loop, &QEventLoop::quit);
-        app.start(app_args(seed_, peer.url("/"), peer.url("/probe"), 20000, 2500));
+        // Long enough for a loaded (or sanitized) build to store everything before it quits.
+        app.start(app_args(seed_, peer.url("/"), peer.url("/probe"), 20000, 6000));
         loop.exec();
         QVERIFY2(app.clean_exit() && app.home_ms() >= 0, qPrintable(app.output()));
         const QMap<QString, QByteArray> stored = files_under(seed_);

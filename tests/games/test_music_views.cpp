@@ -5,6 +5,7 @@
 
 #include <QPointingDevice>
 #include <QSignalSpy>
+#include <memory>
 
 // The drum kit, the musical pond and the composer in the game host, in the app's window
 // offscreen: touches through the views. With PIB_SHOT_DIR set, the renders are written there.
@@ -31,17 +32,17 @@ private slots:
         QVERIFY(stage.stage.touch_points());
         QVERIFY(stage.shot("game-drumkit-start"));
 
-        QPointingDevice* fingers = QTest::createTouchDevice();
+        const std::unique_ptr<QPointingDevice> fingers(QTest::createTouchDevice());
         const QPoint snare = on(stage, "drum_1");
         const QPoint cymbal = on(stage, "drum_6");
-        QTest::touchEvent(stage.window, fingers).press(0, snare).press(1, cymbal);
+        QTest::touchEvent(stage.window, fingers.get()).press(0, snare).press(1, cymbal);
         QCOMPARE(stage.audio.started, (QStringList{"snare", "cymbal"}));
         QCOMPARE(kit->drum(1)->clip()->frame(), Drum::HIT);
         QCOMPARE(kit->drum(6)->clip()->frame(), Drum::HIT);
         stage.frames(100);
         QVERIFY(stage.find("bang"));
         QVERIFY(stage.shot("game-drumkit-play"));
-        QTest::touchEvent(stage.window, fingers).release(0, snare).release(1, cymbal);
+        QTest::touchEvent(stage.window, fingers.get()).release(0, snare).release(1, cymbal);
         QCOMPARE(kit->drum(1)->clip()->frame(), 1);
         QCOMPARE(kit->drum(6)->clip()->frame(), 1);
         QCOMPARE(stage.audio.playing_count(), 2);
@@ -62,10 +63,10 @@ private slots:
         QVERIFY(stage.open(Drumkit::KEY, "cy"));
         stage.stage.set_touch_points(false);
         stage.frames(32);
-        QPointingDevice* fingers = QTest::createTouchDevice();
+        const std::unique_ptr<QPointingDevice> fingers(QTest::createTouchDevice());
         const QPoint first = on(stage, "drum_2");
-        QTest::touchEvent(stage.window, fingers).press(0, first);
-        QTest::touchEvent(stage.window, fingers).stationary(0).press(1, on(stage, "drum_3"));
+        QTest::touchEvent(stage.window, fingers.get()).press(0, first);
+        QTest::touchEvent(stage.window, fingers.get()).stationary(0).press(1, on(stage, "drum_3"));
         QCOMPARE(stage.audio.started, QStringList{"smalltom"});
     }
 

@@ -65,11 +65,13 @@ struct Run {
     }
 };
 
+// The last grab_view's engine: its window stays up until the next grab or the end.
+QQmlApplicationEngine* view_engine = nullptr;
+
 QImage grab_view(Preloader& preloader, QQuickWindow** window_out = nullptr)
 {
-    static QQmlApplicationEngine* engine = nullptr;
-    delete engine;
-    engine = new QQmlApplicationEngine;
+    delete view_engine;
+    QQmlApplicationEngine* engine = view_engine = new QQmlApplicationEngine;
     engine->rootContext()->setContextProperty("preloader", &preloader);
     engine->load(QUrl::fromLocalFile(PIB_LAUNCHER_VIEW));
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
@@ -85,6 +87,11 @@ QImage grab_view(Preloader& preloader, QQuickWindow** window_out = nullptr)
 class TestLauncher : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase()
+    {
+        delete view_engine;
+        view_engine = nullptr;
+    }
     void splash_until_the_module_is_read()
     {
         Bundle bundle(3 * Preloader::CHUNK_BYTES + 5, true);

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 TestServer::TestServer(QString content_dir, QStringList extra_args)
     : content_dir_(std::move(content_dir)), extra_args_(std::move(extra_args))
 {
@@ -24,6 +28,8 @@ bool TestServer::start(int port)
 #ifdef PIB_SERVER_BIN
     log_.clear();
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that aborts (a sanitizer report, a crash) takes its server with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start(QStringLiteral(PIB_SERVER_BIN),
                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--content"), content_dir_} +
                        extra_args_ +

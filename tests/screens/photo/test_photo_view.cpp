@@ -13,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <memory>
 
 using namespace ScreenConstants;
 
@@ -241,12 +242,12 @@ private slots:
         ScreenPhoto* s = w.screen();
         TransformSprite* sticker = s->placed_stickers().first();
         s->fts()->activateSprite(sticker);
-        QPointingDevice* touch = QTest::createTouchDevice();
-        QTest::touchEvent(w.window, touch).press(0, QPoint(270, 480)).press(1, QPoint(370, 480));
-        QTest::touchEvent(w.window, touch).move(0, QPoint(260, 480)).move(1, QPoint(380, 480));
+        const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+        QTest::touchEvent(w.window, touch.get()).press(0, QPoint(270, 480)).press(1, QPoint(370, 480));
+        QTest::touchEvent(w.window, touch.get()).move(0, QPoint(260, 480)).move(1, QPoint(380, 480));
         for (int step = 1; step <= 10; ++step)
-            QTest::touchEvent(w.window, touch).move(0, QPoint(260 - step * 6, 480)).move(1, QPoint(380 + step * 6, 480));
-        QTest::touchEvent(w.window, touch).release(0, QPoint(200, 480)).release(1, QPoint(440, 480));
+            QTest::touchEvent(w.window, touch.get()).move(0, QPoint(260 - step * 6, 480)).move(1, QPoint(380 + step * 6, 480));
+        QTest::touchEvent(w.window, touch.get()).release(0, QPoint(200, 480)).release(1, QPoint(440, 480));
         // From 100 to 240 pixels apart: from when the pinch takes hold, each step adds its change.
         QVERIFY2(sticker->scale_x() > 0.7 && sticker->scale_x() < 1.8, qPrintable(QString::number(sticker->scale_x())));
         // Until the pinch takes hold (within its first few moves) the first finger drags the
