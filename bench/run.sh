@@ -20,7 +20,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null
 out=$(mktemp -d /tmp/pib-bench.XXXXXX)
 rows=()
-row() { rows+=("$(printf '%-44s %12s %12s %8s   %s' "$1" "$2" "$3" "$4" "$5")"); }
+row() { rows+=("$(printf '%-60s %10s %10s %6s   %s' "$1" "$2" "$3" "$4" "$5")"); }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 echo "running the benchmarks (raw outputs in $out) ..."
@@ -62,9 +62,9 @@ done < <(frames "$out/games.txt" "game "; frames "$out/photo.txt" "")
 
 # Video start against its goals.
 "$B/video/bench_video_start" >"$out/video.txt" 2>&1
-while read -r name median goal; do
-  row "video first picture, median ms: $name" "$median" "$goal" "$(ratio "$median" "$goal")" "goal <= 1.00 (worst run in the raw output)"
-done < <(sed -n 's/^\([a-zA-Z ]*[a-zA-Z]\) *first picture: median *\([0-9]*\) ms.*goal \([0-9]*\) ms.*/\1 \2 \3/p' "$out/video.txt" | awk '{ g = $NF; m = $(NF - 1); $NF = ""; $(NF - 1) = ""; sub(/ +$/, ""); print $0, m, g }')
+while IFS=$'\t' read -r name median goal; do
+  row "video first picture, median ms: $name" "$median" "$goal" "$(ratio "$median" "$goal")" "goal <= 1.00 (every run in the raw output)"
+done < <(sed -n 's/^\(.*[^ ]\) *first picture: median *\([0-9]*\) ms.*(goal \([0-9]*\) ms.*/\1\t\2\t\3/p' "$out/video.txt")
 
 # Photo export against cjpeg.
 "$B/photo/bench_photo_export" >"$out/export.txt" 2>&1
@@ -86,6 +86,6 @@ else
   row "server requests/s against nginx" "-" "-" "-" "skipped: no nginx or wrk (tools/install-deps.sh --bench)"
 fi
 
-printf '\n%-44s %12s %12s %8s   %s\n' "figure" "value" "anchor" "ratio" "goal"
+printf '\n%-60s %10s %10s %6s   %s\n' "figure" "value" "anchor" "ratio" "goal"
 printf '%s\n' "${rows[@]}"
 echo "raw outputs: $out"
