@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the songs and the server need (and, with
-# --sounds, what remaking the sounds needs; with --bench, what the benchmarks' anchors need).
+# --sounds, what remaking the sounds needs; with --bench, what the benchmarks' anchors need; with
+# --fuzz, what the libFuzzer build needs).
 # Idempotent: packages already present are left alone. apt-get as root, sudo otherwise.
 set -euo pipefail
 
@@ -35,6 +36,12 @@ fi
 # start-up's instruction count (bench/startup/count_instructions.sh).
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(wrk nginx valgrind)
+fi
+
+# Only for real fuzzing (fuzz/run.sh): clang with its libFuzzer and sanitizer runtimes, and
+# llvm-symbolizer. The normal build runs the targets over their seeds without them.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev llvm)
 fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

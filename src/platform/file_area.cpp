@@ -62,7 +62,9 @@ bool FileArea::write(const QString& relative, const QByteArray& bytes) const
     }
     QDir().mkpath(QFileInfo(p).absolutePath());
     QSaveFile f(p);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    // flush() first: commit() does not see a buffered write that failed (a full disk), and
+    // would put the cut-off file in place.
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit()) {
         trace(QStringLiteral("[FileArea write] failed: ") + relative + QStringLiteral(": ") + f.errorString());
         f.cancelWriting();
         return false;

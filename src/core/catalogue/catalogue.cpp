@@ -120,10 +120,17 @@ void write_node(QXmlStreamWriter& w, const QDomNode& node)
     } else if (node.isText() || node.isCDATASection()) {
         // A text of spaces only would be dropped when read back; CDATA keeps it.
         const QString value = node.nodeValue();
-        if (!value.isEmpty() && value.trimmed().isEmpty())
+        if (!value.isEmpty() && value.trimmed().isEmpty()) {
             w.writeCDATA(value);
-        else
-            w.writeCharacters(value);
+        } else {
+            // A carriage return written as it is would read back as a line feed.
+            const QStringList pieces = value.split(u'\r');
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    w.writeEntityReference(QStringLiteral("#13"));
+                w.writeCharacters(pieces[i]);
+            }
+        }
     } else if (node.isEntityReference()) {
         for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
             write_node(w, c);
@@ -137,7 +144,9 @@ QByteArray serialise(const QDomDocument& doc)
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(false);
     write_node(w, doc.documentElement());
-    return out;
+    // The writer stops at text that is not Unicode (a lone surrogate, which some encodings
+    // decode to): what it wrote by then would not parse.
+    return w.hasError() ? QByteArray() : out;
 }
 
 } // namespace Catalogue

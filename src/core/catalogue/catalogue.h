@@ -38,7 +38,8 @@ bool is_plain_name(const QString& name);
 QDomDocument parse(const QByteArray& bytes, QString* error = nullptr);
 
 // The document as UTF-8 XML: elements, attributes and texts only (no declaration, comments,
-// processing instructions or formatting; CDATA stored as escaped text).
+// processing instructions or formatting; CDATA stored as escaped text). Empty when the
+// document holds text that is not Unicode and so cannot be written.
 QByteArray serialise(const QDomDocument& doc);
 
 } // namespace Catalogue

@@ -48,7 +48,6 @@ void CheckXMLUpdate::loadLatestXML(const QString& address, int deadline_ms)
     address_ = address;
     relative_ = relative_path(address);
     local_copy_ = local_read(relative_);
-    server_copy_.clear();
 
     if (!services_.connection.available()) {
         finish(local_copy_);
@@ -66,34 +65,40 @@ void CheckXMLUpdate::on_fetched(const HttpResult& result)
         finish(local_copy_);
         return;
     }
+    finish(take_reply(services_.files.storage, relative_, local_copy_, result.body));
+}
+
+QDomDocument CheckXMLUpdate::take_reply(const FileArea& storage, const QString& relative, const QDomDocument& local,
+                                        const QByteArray& body)
+{
     QString error;
-    server_copy_ = Catalogue::parse(result.body, &error);
-    if (server_copy_.isNull()) {
-        trace(QStringLiteral("catalogue fetch unreadable %1: %2").arg(address_, error));
-        finish(local_copy_);
-        return;
+    const QDomDocument server_copy = Catalogue::parse(body, &error);
+    if (server_copy.isNull()) {
+        trace(QStringLiteral("catalogue fetch unreadable %1: %2").arg(relative, error));
+        return local;
     }
     // A document of another kind never replaces a catalogue.
-    const QString name = QFileInfo(relative_).completeBaseName();
+    const QString name = QFileInfo(relative).completeBaseName();
     QString expected_root = Catalogue::root_for(name);
     if (expected_root.isEmpty())
-        expected_root = local_copy_.documentElement().tagName();
-    const QString root = server_copy_.documentElement().tagName();
+        expected_root = local.documentElement().tagName();
+    const QString root = server_copy.documentElement().tagName();
     if (!expected_root.isEmpty() && root != expected_root) {
-        trace(QStringLiteral("catalogue fetch has root <%1>, not <%2>: %3").arg(root, expected_root, address_));
-        finish(local_copy_);
-        return;
+        trace(QStringLiteral("catalogue fetch has root <%1>, not <%2>: %3").arg(root, expected_root, relative));
+        return local;
     }
-    if (Catalogue::timestamp(server_copy_) <= Catalogue::timestamp(local_copy_)) {
-        finish(local_copy_);
-        return;
+    if (Catalogue::timestamp(server_copy) <= Catalogue::timestamp(local))
+        return local;
+    const QByteArray stored = Catalogue::serialise(server_copy);
+    if (stored.isEmpty()) {
+        trace(QStringLiteral("catalogue fetch holds text that cannot be stored: ") + relative);
+        return local;
     }
-    if (!services_.files.storage.write(relative_, Catalogue::serialise(server_copy_))) {
-        trace(QStringLiteral("catalogue not stored, keeping the local copy: ") + relative_);
-        finish(local_copy_);
-        return;
+    if (!storage.write(relative, stored)) {
+        trace(QStringLiteral("catalogue not stored, keeping the local copy: ") + relative);
+        return local;
     }
-    finish(server_copy_);
+    return server_copy;
 }
 
 void CheckXMLUpdate::finish(const QDomDocument& result)

@@ -42,6 +42,12 @@ public:
     // The address with the first occurrence of kelpo_link removed.
     QString relative_path(const QString& address) const;
 
+    // The decision on a server reply for the catalogue at relative, whose local copy is local:
+    // a document of the right kind with a strictly greater timestamp is stored in storage and
+    // returned; anything else returns local and writes nothing.
+    static QDomDocument take_reply(const FileArea& storage, const QString& relative, const QDomDocument& local,
+                                   const QByteArray& body);
+
 signals:
     void xml_ready();
 
@@ -54,7 +60,6 @@ private:
     QString relative_;
     QString address_;
     QDomDocument local_copy_;
-    QDomDocument server_copy_;
     Handle fetch_;
     bool timed_out_ = false;
 };

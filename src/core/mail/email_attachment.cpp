@@ -29,6 +29,13 @@ bool EmailAttachment::is_valid_address(const QString& address)
     return address.size() <= LONGEST_ADDRESS && ADDRESS.match(address).hasMatch();
 }
 
+QString EmailAttachment::upload_reply_file_name(const QByteArray& body)
+{
+    QString text = QString::fromUtf8(body).trimmed();
+    text.replace(u'+', QStringLiteral("%20"));
+    return QUrlQuery(text).queryItemValue(QStringLiteral("fileName"), QUrl::FullyDecoded);
+}
+
 void EmailAttachment::sendEmail(const QString& to_email, const QString& from_email, const QString& message,
                                 const QString& subject, const QString& file, const QString& kelpo)
 {
@@ -73,11 +80,7 @@ void EmailAttachment::upload_done(const HttpResult& result)
         return;
     }
     trace(QStringLiteral("[email complete]"));
-    // URL-encoded variables: name=value pairs joined by "&", "+" standing for a space.
-    QString body = QString::fromUtf8(result.body).trimmed();
-    body.replace(u'+', QStringLiteral("%20"));
-    const QUrlQuery reply(body);
-    fileName_ = reply.queryItemValue(QStringLiteral("fileName"), QUrl::FullyDecoded);
+    fileName_ = upload_reply_file_name(result.body);
     trace(QStringLiteral("response.fileName: ") + fileName_);
     if (fileName_.isEmpty()) {
         // An empty reply, or one that names no file: there is nothing to send.
@@ -98,7 +101,7 @@ void EmailAttachment::send_done(const HttpResult& result)
         report(false);
         return;
     }
-    if (result.body == "1") {
+    if (is_sent_reply(result.body)) {
         trace(QStringLiteral("Your mail has been sent"));
         report(true);
         return;

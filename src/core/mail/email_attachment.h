@@ -38,6 +38,11 @@ public:
 
     // The uploader's own address rule (stricter than the form's in places).
     static bool is_valid_address(const QString& address);
+    // Reply 1, URL-encoded variables ("&" between pairs, "+" for a space): the value of
+    // fileName, "" when there is none.
+    static QString upload_reply_file_name(const QByteArray& body);
+    // Reply 2: exactly "1", and nothing else, means the mail was sent.
+    static bool is_sent_reply(const QByteArray& body) { return body == "1"; }
 
 signals:
     void email_success();

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets: builds them with clang (PIB_FUZZ=ON) in their own build folder,
+# then runs each for N inputs over its seeds, several targets at once.
+#
+#   fuzz/run.sh [--runs N] [--chunk N] [--jobs J] [--build-dir DIR] [--no-build] [TARGET[:P]...]
+#
+# --runs N      inputs per target (default 20000; the long run: --runs 10000000)
+# --chunk N     inputs per libFuzzer process (default 2000000): a long run is several processes
+#               one after another on the same corpus, so memory that ASan keeps does not pile up
+# --jobs J      processes at the same time (default: the cores, at most 8)
+# --build-dir   default build-fuzz-clang/ in the repository
+# TARGET[:P]    e.g. catalogue updater:2 (default: all); P processes share the target's runs
+#               and its corpus
+#
+# New inputs a run finds go to DIR/fuzz-work/TARGET/corpus (the seeds in fuzz/corpus/ are only
+# read); crashes to DIR/fuzz-work/TARGET/artifacts/, logs to DIR/fuzz-work/TARGET/log-K.txt.
+# Exits non-zero when any target crashed or reported a fault.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(dirname "$here")"
+runs=20000
+chunk=2000000
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+build="$repo/build-fuzz-clang"
+do_build=1
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
+    --chunk) chunk="$2"; shift 2 ;;
+    --build-dir) build="$2"; shift 2 ;;
+    --no-build) do_build=0; shift ;;
+    -h|--help) sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+all=(catalogue updater versions image_path mail_reply credentials server_range server_form server_multipart server_upload)
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+
+# Longest input each target is given: about the size of what it parses.
+max_len() {
+  case "$1" in
+    catalogue|updater) echo 8192 ;;
+    versions|server_form|server_multipart|server_upload) echo 4096 ;;
+    mail_reply|credentials) echo 2048 ;;
+    image_path) echo 1024 ;;
+    server_range) echo 256 ;;
+  esac
+}
+dict() {
+  case "$1" in
+    catalogue|updater|versions|credentials) echo "-dict=$here/xml.dict" ;;
+  esac
+}
+
+if [ "$do_build" -eq 1 ]; then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -G Ninja -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPIB_FUZZ=ON >/dev/null
+  fi
+  cmake --build "$build" --target fuzz -j "$jobs"
+fi
+
+# Scratch folders of the targets in memory where there is room.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64:malloc_context_size=10}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# run_one TARGET K P: the K-th of P processes of TARGET, runs/P inputs.
+run_one() {
+  local t="$1" k="$2" p="$3" work="$build/fuzz-work/$1"
+  local log="$work/log-$k.txt"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  : >"$log"
+  local start=$SECONDS status=0 executed=0 left=$(( runs / p )) part n
+  while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
+    part=$(( left < chunk ? left : chunk ))
+    # shellcheck disable=SC2046
+    "$build/fuzz/fuzz_$t" -runs="$part" -max_len="$(max_len "$t")" $(dict "$t") -timeout=20 -rss_limit_mb=3072 \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$here/corpus/$t" \
+      >>"$log" 2>&1 || status=$?
+    n=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}' | tail -1)
+    executed=$(( executed + ${n:-0} ))
+    left=$(( left - part ))
+  done
+  local name="$t"
+  [ "$p" -gt 1 ] && name="$t ($k of $p)"
+  if [ "$status" -eq 0 ]; then
+    echo "$name: ok, $executed runs in $((SECONDS - start)) s, corpus $(ls "$work/corpus" | wc -l) files"
+  else
+    echo "$name: FAILED (exit $status) after $executed runs, $((SECONDS - start)) s; see $log and $work/artifacts/"
+    grep -E 'ERROR|fuzz check failed|SUMMARY|deadly signal' "$log" | head -5 | sed 's/^/  /'
+  fi
+  return "$status"
+}
+export -f run_one max_len dict
+export build here runs chunk
+
+for item in "${targets[@]}"; do
+  t="${item%%:*}"
+  p=1
+  [ "$item" != "$t" ] && p="${item#*:}"
+  [ -x "$build/fuzz/fuzz_$t" ] || { echo "run.sh: no target $t" >&2; exit 2; }
+  for k in $(seq 1 "$p"); do echo "$t $k $p"; done
+done | xargs -P "$jobs" -L 1 bash -c 'run_one "$@"' _
