@@ -51,6 +51,7 @@ Sample run_once(const QString& program, const QStringList& args)
     Sample s;
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setReadChannel(QProcess::StandardError); // waitForReadyRead wakes on the trace lines
     QElapsedTimer wall;
     wall.start();
     p.start(program, args);

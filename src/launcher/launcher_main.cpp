@@ -17,9 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSysInfo>
-#include <QThreadPool>
 #include <cstdio>
-#include <dlfcn.h>
 
 namespace {
 
@@ -114,13 +112,6 @@ int main(int argc, char* argv[])
     host.content = window->findChild<QQuickItem*>(QStringLiteral("module_content"));
 
     preloader.placed();
-    // The dynamic loader's share of starting the module (mapping it and the libraries it needs,
-    // their relocations) is done on a worker while the splash is drawn; the module is still
-    // read and run only once the splash is out, and its load then finds the work done.
-    if (preloader.starting()) {
-        const QByteArray module_file = QFile::encodeName(preloader.module_path());
-        QThreadPool::globalInstance()->start([module_file] { dlopen(module_file.constData(), RTLD_LAZY | RTLD_LOCAL); });
-    }
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &preloader,
         [&] {

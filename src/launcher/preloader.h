@@ -38,7 +38,6 @@ public:
     QString notice() const { return shown_ ? notice_ : QString(); }
     QUrl splash() const { return splash_; }
     bool reading() const { return file_.isOpen(); }
-    QString module_path() const { return setup_.module_path; }
     bool running() const { return running_; }
     // Placed, and the module is on its way: to be read or started, not held by the delay and
     // not failed.
