@@ -69,16 +69,19 @@ fi
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64:malloc_context_size=10}"
+# One frame of allocation stack: deeper ones, unwound through Qt (built without frame pointers),
+# are garbage that fills ASan's stack store until every allocation crawls. Run a crashing input
+# again with the defaults for whole allocation stacks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64:malloc_context_size=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-# run_one TARGET K P: the K-th of P processes of TARGET, runs/P inputs.
+# run_one TARGET K P: the K-th of P processes of TARGET, runs/P inputs (rounded up).
 run_one() {
   local t="$1" k="$2" p="$3" work="$build/fuzz-work/$1"
   local log="$work/log-$k.txt"
   mkdir -p "$work/corpus" "$work/artifacts"
   : >"$log"
-  local start=$SECONDS status=0 executed=0 left=$(( runs / p )) part n
+  local start=$SECONDS status=0 executed=0 left=$(( (runs + p - 1) / p )) part n
   while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
     part=$(( left < chunk ? left : chunk ))
     # shellcheck disable=SC2046
