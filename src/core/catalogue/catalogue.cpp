@@ -118,9 +118,12 @@ void write_node(QXmlStreamWriter& w, const QDomNode& node)
             write_node(w, c);
         w.writeEndElement();
     } else if (node.isText() || node.isCDATASection()) {
-        // A text of spaces only would be dropped when read back; CDATA keeps it.
+        // A text of spaces only would be dropped when read back; CDATA keeps it. An empty one
+        // writes nothing (it would turn <x/> into <x></x>, so the stored form would not settle).
         const QString value = node.nodeValue();
-        if (!value.isEmpty() && value.trimmed().isEmpty()) {
+        if (value.isEmpty())
+            return;
+        if (value.trimmed().isEmpty()) {
             w.writeCDATA(value);
         } else {
             // A carriage return written as it is would read back as a line feed.
