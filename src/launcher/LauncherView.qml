@@ -13,7 +13,8 @@ Window {
     Image {
         objectName: "splash"
         anchors.fill: parent
-        source: preloader.splash
+        // Decoded by the launcher while the window was being made.
+        source: preloader.splash.toString() !== "" ? "image://splash/" + preloader.splash : ""
         visible: source != ""
         fillMode: Image.PreserveAspectCrop
         smooth: true

@@ -5,10 +5,12 @@
 #include "core/diagnostics.h"
 #include "core/global_object.h"
 #include "launcher/android_preloader.h"
+#include "launcher/warm_start.h"
 #include "platform/clock.h"
 #include "platform/file_area.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibrary>
@@ -73,6 +75,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const AppConfig& config = parsed.config;
+    WarmStart warm;
+    warm.read_font_configuration();
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("pibapp"));
@@ -94,9 +98,12 @@ int main(int argc, char* argv[])
             launcher.deactivated();
     });
     Preloader& preloader = launcher.preloader();
+    if (QFileInfo(preloader.setup().splash_path).isFile())
+        warm.decode_splash(preloader.setup().splash_path);
 
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("preloader"), &preloader);
+    engine.addImageProvider(QStringLiteral("splash"), new SplashImages(warm));
     engine.load(QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) {
@@ -152,5 +159,6 @@ int main(int argc, char* argv[])
     }
 
     const int status = app.exec();
+
     return module.app ? module.finish(module.app, status) : status;
 }

@@ -35,6 +35,7 @@ public:
     // The module file name of a base name, with this platform's extension.
     static QString module_file_name(const QString& base);
 
+    const Setup& setup() const { return setup_; }
     QString notice() const { return shown_ ? notice_ : QString(); }
     QUrl splash() const { return splash_; }
     bool reading() const { return file_.isOpen(); }

@@ -2,6 +2,7 @@
 // missing module. The logic on a manual clock, the view offscreen, and the real launcher.
 #include "launcher/android_preloader.h"
 #include "launcher/preloader.h"
+#include "launcher/warm_start.h"
 #include "platform/manual_clock.h"
 
 #include <QProcess>
@@ -67,12 +68,14 @@ struct Run {
 
 // The last grab_view's engine: its window stays up until the next grab or the end.
 QQmlApplicationEngine* view_engine = nullptr;
+WarmStart view_warm;
 
 QImage grab_view(Preloader& preloader, QQuickWindow** window_out = nullptr)
 {
     delete view_engine;
     QQmlApplicationEngine* engine = view_engine = new QQmlApplicationEngine;
     engine->rootContext()->setContextProperty("preloader", &preloader);
+    engine->addImageProvider("splash", new SplashImages(view_warm));
     engine->load(QUrl::fromLocalFile(PIB_LAUNCHER_VIEW));
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
     if (!window || !QTest::qWaitForWindowExposed(window))
@@ -192,6 +195,37 @@ private slots:
             launcher.deactivated();
             QCOMPARE(exits, android ? 1 : 0);
         }
+    }
+
+    // The splash decoded ahead is the file's picture in a format drawn without conversion; a
+    // request for another file decodes that one.
+    void warm_start_splash()
+    {
+        QTemporaryDir dir;
+        const QString opaque = dir.filePath("opaque.png"), clear = dir.filePath("clear.png");
+        QImage picture(8, 6, QImage::Format_Indexed8);
+        picture.setColorTable({qRgb(10, 200, 30), qRgb(250, 5, 90)});
+        picture.fill(0);
+        picture.setPixel(3, 2, 1);
+        QVERIFY(picture.save(opaque, "PNG"));
+        QImage see_through(5, 5, QImage::Format_ARGB32);
+        see_through.fill(qRgba(255, 0, 0, 128));
+        QVERIFY(see_through.save(clear, "PNG"));
+
+        WarmStart warm;
+        warm.read_font_configuration();
+        warm.decode_splash(opaque);
+        const QImage ahead = warm.splash(opaque);
+        QCOMPARE(ahead.format(), QImage::Format_RGB32);
+        QCOMPARE(ahead.size(), QSize(8, 6));
+        QCOMPARE(ahead.pixel(0, 0), qRgb(10, 200, 30));
+        QCOMPARE(ahead.pixel(3, 2), qRgb(250, 5, 90));
+        const QImage other = warm.splash(clear);
+        QCOMPARE(other.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(qAlpha(other.pixel(2, 2)), 128);
+        // Asked again once taken: decoded again, the same.
+        QCOMPARE(warm.splash(opaque), ahead);
+        QVERIFY(warm.splash(dir.filePath("none.png")).isNull());
     }
 
     // The view: the splash fills the window; the notice is red and centred above everything.
