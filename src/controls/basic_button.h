@@ -12,6 +12,9 @@ class BasicButton : public QObject {
     Q_PROPERTY(int frame READ frame NOTIFY frame_changed)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabled_changed)
     Q_PROPERTY(bool hand_cursor READ hand_cursor NOTIFY enabled_changed)
+    // The pointer's shape over it, a Qt::CursorShape. Given here because a view that looks a Qt
+    // enum up in a binding first has the whole Qt namespace's enums tabled (about 2 ms).
+    Q_PROPERTY(int cursor_shape READ cursor_shape NOTIFY enabled_changed)
     Q_PROPERTY(QString btn_txt READ btn_txt WRITE set_btn_txt NOTIFY btn_txt_changed)
     Q_PROPERTY(QVariantMap button_vars READ button_vars WRITE set_button_vars NOTIFY button_vars_changed)
 
@@ -25,6 +28,7 @@ public:
     int frame() const { return frame_; }
     bool enabled() const { return enabled_; }
     bool hand_cursor() const { return enabled_; }
+    int cursor_shape() const { return hand_cursor() ? Qt::PointingHandCursor : Qt::ArrowCursor; }
     const QString& btn_txt() const { return btn_txt_; }
     void set_btn_txt(const QString& text);
     const QVariantMap& button_vars() const { return button_vars_; }

@@ -25,18 +25,21 @@ Window {
         anchors.fill: parent
     }
 
-    // Centred, bold, red and large, wrapping; it takes no touches and cannot be selected.
-    Text {
-        objectName: "notice"
+    // Centred, bold, red and large, wrapping; it takes no touches and cannot be selected. Made
+    // only when there is something to say (an idle text still costs a font at start).
+    Loader {
         anchors.fill: parent
         z: 1000
-        visible: text !== ""
-        text: preloader.notice
-        color: "red"
-        font.bold: true
-        font.pointSize: 60
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+        active: preloader.notice !== ""
+        sourceComponent: Text {
+            objectName: "notice"
+            text: preloader.notice
+            color: "red"
+            font.bold: true
+            font.pointSize: 60
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
     }
 }

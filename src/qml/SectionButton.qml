@@ -57,7 +57,7 @@ Item {
         width: Math.max(root.width, 88)
         height: Math.max(root.height, 88)
         hoverEnabled: true
-        cursorShape: root.button && root.button.hand_cursor ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.button ? root.button.cursor_shape : Qt.ArrowCursor
         onEntered: if (root.button) root.button.pointer_over()
         onPressed: if (root.button) root.button.pointer_over()
         onExited: if (root.button) root.button.pointer_out()

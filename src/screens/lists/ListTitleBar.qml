@@ -99,7 +99,7 @@ Item {
         width: root.width
         height: Math.max(root.height, 88)
         hoverEnabled: true
-        cursorShape: root.title && root.title.hand_cursor ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.title ? root.title.cursor_shape : Qt.ArrowCursor
         onEntered: if (root.title) root.title.pointer_over()
         onPressed: if (root.title) root.title.pointer_over()
         onExited: if (root.title) root.title.pointer_out()

@@ -39,7 +39,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: root.button && root.button.hand_cursor ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.button ? root.button.cursor_shape : Qt.ArrowCursor
         onEntered: if (root.button) root.button.pointer_over()
         onPressed: if (root.button) root.button.pointer_over()
         onExited: if (root.button) root.button.pointer_out()
