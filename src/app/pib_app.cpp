@@ -4,6 +4,7 @@
 #include "core/app_config.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "controls/text/text_fit.h"
 #include "platform/analytics.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
@@ -132,7 +133,7 @@ public:
         cycle_.reset();
         first_home_frame_.reset();
         root_.reset();
-        for (const char* name : {"shell", "stage", "global"})
+        for (const char* name : {"shell", "stage", "global", "textFit"})
             engine_.rootContext()->setContextProperty(QLatin1String(name), nullptr);
         SoundControl::install(nullptr);
     }
@@ -143,6 +144,7 @@ public:
         engine_.rootContext()->setContextProperty(QStringLiteral("shell"), &shell_);
         engine_.rootContext()->setContextProperty(QStringLiteral("stage"), &stage_);
         engine_.rootContext()->setContextProperty(QStringLiteral("global"), &global_);
+        engine_.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit_);
         QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/pib/qml/ShellStage.qml")));
         QObject* made = component.beginCreate(engine_.rootContext());
         root_.reset(qobject_cast<QQuickItem*>(made));
@@ -210,6 +212,7 @@ private:
     DesktopBrowser browser_;
     QtLifecycle lifecycle_;
     Stage stage_;
+    TextFit text_fit_;
     QtCameras system_cameras_;
     TestCameras test_cameras_;
     NoCameras no_cameras_;

@@ -39,16 +39,14 @@ Item {
             opacity: 0.28
         }
 
-        Text {
+        FitText {
             objectName: "btn_txt"
             anchors.fill: parent
             anchors.leftMargin: face.radius * 0.6
             anchors.rightMargin: face.radius * 0.6
             text: root.button ? root.button.btn_txt : ""
             color: "#3a2a7a"
-            font.pixelSize: root.fontPixelSize
-            font.bold: true
-            fontSizeMode: Text.HorizontalFit
+            fullPixelSize: root.fontPixelSize
             minimumPixelSize: 16
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

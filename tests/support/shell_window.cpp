@@ -1,5 +1,6 @@
 #include "support/shell_window.h"
 
+#include "controls/text/text_fit.h"
 #include "platform/stage.h"
 #include "shell/main_shell.h"
 
@@ -14,6 +15,8 @@ QQuickWindow* open_shell_window(QQmlApplicationEngine& engine, Main& shell, Stag
 {
     engine.rootContext()->setContextProperty(QStringLiteral("shell"), &shell);
     engine.rootContext()->setContextProperty(QStringLiteral("stage"), &stage);
+    static TextFit text_fit;
+    engine.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit);
     engine.load(QUrl(QStringLiteral("qrc:/pib/qml/ShellView.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window || !QTest::qWaitForWindowExposed(window))

@@ -31,15 +31,13 @@ Item {
                 width: 50
                 height: 50
             }
-            Text {
+            FitText {
                 objectName: "btn_txt"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 124
                 text: root.screen ? root.screen.signin_btn.btn_txt : ""
                 color: theme.ink
-                font.pixelSize: 28
-                font.bold: true
-                fontSizeMode: Text.Fit
+                fullPixelSize: 28
                 minimumPixelSize: 16
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -52,6 +50,7 @@ Item {
 
     // welcome_back_mc: a speech bubble between the two top buttons.
     Rectangle {
+        id: bubble
         objectName: "welcome_back_mc"
         readonly property var clip: root.screen ? root.screen.welcome_back_mc : null
         visible: clip ? clip.visible : false
@@ -64,21 +63,23 @@ Item {
         border.color: theme.sections.plain.face
         border.width: 4
 
-        Text {
-            objectName: "btn_txt"
+        // Made when shown: a label costs its font even while hidden.
+        Loader {
             anchors.fill: parent
             anchors.margins: 12
-            text: parent.clip ? parent.clip.btn_txt : ""
-            color: theme.ink
-            font.pixelSize: 24
-            font.bold: true
-            fontSizeMode: Text.Fit
-            minimumPixelSize: 12
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+            active: parent.visible
+            sourceComponent: FitText {
+                objectName: "btn_txt"
+                text: bubble.clip ? bubble.clip.btn_txt : ""
+                color: theme.ink
+                fullPixelSize: 24
+                minimumPixelSize: 12
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
         // Takes the pointer while shown, without an action.
         MouseArea {

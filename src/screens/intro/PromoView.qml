@@ -109,16 +109,14 @@ Item {
                 border.color: "white"
                 border.width: 4
 
-                Text {
+                FitText {
                     objectName: "promo_txt"
                     x: 24
                     width: parent.width - face.width - 48
                     height: parent.height
                     text: holder.slide.promo_txt
                     color: theme.ink
-                    font.pixelSize: 28
-                    font.bold: true
-                    fontSizeMode: Text.Fit
+                    fullPixelSize: 28
                     minimumPixelSize: 18
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
@@ -169,16 +167,14 @@ Item {
                                 }
                             }
                         }
-                        Text {
+                        FitText {
                             objectName: "btn_txt"
                             anchors.fill: parent
                             anchors.leftMargin: 74
                             anchors.rightMargin: 18
                             text: holder.button ? holder.button.btn_txt : ""
                             color: theme.ink
-                            font.pixelSize: 34
-                            font.bold: true
-                            fontSizeMode: Text.HorizontalFit
+                            fullPixelSize: 34
                             minimumPixelSize: 16
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

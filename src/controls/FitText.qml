@@ -1,0 +1,14 @@
+import QtQuick
+
+// A label that shrinks to fit its box, drawn at one size: the largest from fullPixelSize down
+// to minimumPixelSize at which it fits its width and height in maximumLineCount lines (one
+// line without a wrap mode). Measured by the context's textFit at the full size only, where
+// Text.Fit would load a font for every size it tries.
+Text {
+    property int fullPixelSize: 28
+    property bool bold: true
+
+    font.bold: bold
+    font.pixelSize: textFit.size(text, bold, fullPixelSize, minimumPixelSize, width, height, maximumLineCount, wrapMode,
+                                 lineHeight)
+}

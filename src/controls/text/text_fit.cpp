@@ -1,0 +1,83 @@
+#include "controls/text/text_fit.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+
+namespace {
+
+// Glyph advances scale with the size only up to hinting and rounding: keep a margin.
+constexpr qreal SLACK = 1.03;
+
+struct Measure {
+    int lines = 0;
+    qreal widest = 0;
+};
+
+// Lines of `text` at the full-size font in `width` (a width of the full size's units).
+Measure lay_out(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode mode)
+{
+    const bool wrap = mode != QTextOption::NoWrap;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(mode);
+    layout.setTextOption(option);
+    Measure m;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrap ? width : 1e6);
+        m.widest = qMax(m.widest, line.naturalTextWidth());
+        ++m.lines;
+    }
+    layout.endLayout();
+    return m;
+}
+
+} // namespace
+
+int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height, int max_lines,
+                  int wrap_mode, qreal line_height) const
+{
+    const auto mode = wrap_mode == QTextOption::WordWrap || wrap_mode == QTextOption::WrapAnywhere ||
+                              wrap_mode == QTextOption::WrapAtWordBoundaryOrAnywhere
+                          ? QTextOption::WrapMode(wrap_mode)
+                          : QTextOption::NoWrap;
+    const bool wrap = mode != QTextOption::NoWrap;
+    minimum = qMin(minimum, full);
+    if (text.isEmpty() || width <= 0 || height <= 0 || full <= 0)
+        return full;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(full);
+    font.setBold(bold);
+    const qreal spacing = QFontMetricsF(font).lineSpacing() * line_height;
+    max_lines = wrap ? qMax(1, max_lines) : 1;
+    // At size s everything is s / full of the full size: so the box is full / s as large.
+    const auto fits = [&](int s) {
+        const qreal grow = qreal(full) / s;
+        const qreal line_width = width * grow / SLACK;
+        const Measure m = lay_out(text, font, line_width, mode);
+        const int lines = qMax(1, m.lines);
+        return lines <= max_lines && m.widest <= line_width && lines * spacing <= height * grow;
+    };
+    if (fits(full))
+        return full;
+    if (!wrap) {
+        // One line: the width alone decides, in proportion.
+        const Measure m = lay_out(text, font, 0, QTextOption::NoWrap);
+        int s = int(std::floor(full * width / (m.widest * SLACK)));
+        s = qBound(minimum, s, full);
+        while (s > minimum && !fits(s))
+            --s;
+        return s;
+    }
+    int lo = minimum, hi = full; // fits(hi) is false; find the largest that fits
+    if (!fits(lo))
+        return minimum;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
