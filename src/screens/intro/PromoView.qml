@@ -11,11 +11,19 @@ Item {
     id: root
     property var promo
     readonly property int slideCount: promo ? promo.slides.length : 0
+    // The window has shown its first frame with this view.
+    property bool framed: false
 
     width: 640
     height: 430
 
     Style { id: theme }
+
+    Connections {
+        target: root.Window.window
+        enabled: !root.framed
+        function onFrameSwapped() { root.framed = true }
+    }
 
     Rectangle {
         objectName: "video_loader"
@@ -53,150 +61,160 @@ Item {
             height: root.height
             visible: slide.visible
 
-            Item {
-                objectName: "banner"
-                width: root.width
-                height: 300
-                clip: true
-                Image {
-                    objectName: "picture"
-                    source: holder.slide.picture_url
-                    fillMode: Image.Pad
-                    cache: false
-                    // Decoded off the UI thread: the first frame does not wait for it.
-                    asynchronous: true
-                }
-            }
+            // The shown slide is made at once, the others once the first frame is out: a
+            // stepping carousel never waits for one, and the start does not build them.
+            Loader {
+                anchors.fill: parent
+                active: holder.visible || root.framed
+                sourceComponent: Item {
+                    anchors.fill: parent
 
-            // Step hints in the edge zones.
-            Repeater {
-                model: root.slideCount > 1 ? [-1, 1] : []
-                Rectangle {
-                    id: hint
-                    required property int modelData
-                    x: modelData < 0 ? 16 : root.width - 16 - width
-                    y: 118
-                    width: 64
-                    height: 64
-                    radius: 32
-                    color: "#d9ffffff"
-                    border.color: theme.ink
-                    border.width: 3
-                    Shape {
-                        anchors.fill: parent
-                        ShapePath {
-                            strokeColor: theme.ink
-                            strokeWidth: 7
-                            capStyle: ShapePath.RoundCap
-                            joinStyle: ShapePath.RoundJoin
-                            fillColor: "transparent"
-                            startX: 32 - 5 * hint.modelData; startY: 19
-                            PathLine { x: 32 + 8 * hint.modelData; y: 32 }
-                            PathLine { x: 32 - 5 * hint.modelData; y: 45 }
+                    Item {
+                        objectName: "banner"
+                        width: root.width
+                        height: 300
+                        clip: true
+                        Image {
+                            objectName: "picture"
+                            source: holder.slide.picture_url
+                            fillMode: Image.Pad
+                            cache: false
+                            // Decoded off the UI thread: the first frame does not wait for it.
+                            asynchronous: true
                         }
                     }
-                }
-            }
 
-            // Caption and the button's face, on a card under the dots.
-            Rectangle {
-                x: 16
-                y: 326
-                width: root.width - 32
-                height: 98
-                radius: 30
-                color: "#f2fffdf5"
-                border.color: "white"
-                border.width: 4
-
-                FitText {
-                    objectName: "promo_txt"
-                    x: 24
-                    width: parent.width - face.width - 48
-                    height: parent.height
-                    text: holder.slide.promo_txt
-                    color: theme.ink
-                    fullPixelSize: 28
-                    minimumPixelSize: 18
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    lineHeight: 0.85
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                }
-
-                Item {
-                    id: face
-                    objectName: "play_btn_face"
-                    x: parent.width - width - 12
-                    y: 8
-                    width: 230
-                    height: 76
-
-                    Rectangle {
-                        width: parent.width
-                        height: parent.height
-                        y: 6
-                        radius: height / 2
-                        color: theme.sections.plain.edge
-                    }
-                    Rectangle {
-                        width: parent.width
-                        height: parent.height
-                        y: holder.frame === 2 ? 3 : 0
-                        radius: height / 2
-                        color: holder.frame === 2 ? "#ffc27a" : theme.sections.plain.face
+                    // Step hints in the edge zones.
+                    Repeater {
+                        model: root.slideCount > 1 ? [-1, 1] : []
                         Rectangle {
-                            x: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 56
-                            height: 56
-                            radius: 28
-                            color: "white"
+                            id: hint
+                            required property int modelData
+                            x: modelData < 0 ? 16 : root.width - 16 - width
+                            y: 118
+                            width: 64
+                            height: 64
+                            radius: 32
+                            color: "#d9ffffff"
+                            border.color: theme.ink
+                            border.width: 3
                             Shape {
                                 anchors.fill: parent
                                 ShapePath {
-                                    strokeColor: theme.sections.plain.face
-                                    strokeWidth: 4
+                                    strokeColor: theme.ink
+                                    strokeWidth: 7
+                                    capStyle: ShapePath.RoundCap
                                     joinStyle: ShapePath.RoundJoin
-                                    fillColor: theme.sections.plain.face
-                                    startX: 21; startY: 15
-                                    PathLine { x: 43; y: 28 }
-                                    PathLine { x: 21; y: 41 }
-                                    PathLine { x: 21; y: 15 }
+                                    fillColor: "transparent"
+                                    startX: 32 - 5 * hint.modelData; startY: 19
+                                    PathLine { x: 32 + 8 * hint.modelData; y: 32 }
+                                    PathLine { x: 32 - 5 * hint.modelData; y: 45 }
                                 }
                             }
                         }
+                    }
+
+                    // Caption and the button's face, on a card under the dots.
+                    Rectangle {
+                        x: 16
+                        y: 326
+                        width: root.width - 32
+                        height: 98
+                        radius: 30
+                        color: "#f2fffdf5"
+                        border.color: "white"
+                        border.width: 4
+
                         FitText {
-                            objectName: "btn_txt"
-                            anchors.fill: parent
-                            anchors.leftMargin: 74
-                            anchors.rightMargin: 18
-                            text: holder.button ? holder.button.btn_txt : ""
+                            objectName: "promo_txt"
+                            x: 24
+                            width: parent.width - face.width - 48
+                            height: parent.height
+                            text: holder.slide.promo_txt
                             color: theme.ink
-                            fullPixelSize: 34
-                            minimumPixelSize: 16
-                            horizontalAlignment: Text.AlignHCenter
+                            fullPixelSize: 28
+                            minimumPixelSize: 18
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            lineHeight: 0.85
+                            elide: Text.ElideRight
                             verticalAlignment: Text.AlignVCenter
                         }
+
+                        Item {
+                            id: face
+                            objectName: "play_btn_face"
+                            x: parent.width - width - 12
+                            y: 8
+                            width: 230
+                            height: 76
+
+                            Rectangle {
+                                width: parent.width
+                                height: parent.height
+                                y: 6
+                                radius: height / 2
+                                color: theme.sections.plain.edge
+                            }
+                            Rectangle {
+                                width: parent.width
+                                height: parent.height
+                                y: holder.frame === 2 ? 3 : 0
+                                radius: height / 2
+                                color: holder.frame === 2 ? "#ffc27a" : theme.sections.plain.face
+                                Rectangle {
+                                    x: 10
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 56
+                                    height: 56
+                                    radius: 28
+                                    color: "white"
+                                    Shape {
+                                        anchors.fill: parent
+                                        ShapePath {
+                                            strokeColor: theme.sections.plain.face
+                                            strokeWidth: 4
+                                            joinStyle: ShapePath.RoundJoin
+                                            fillColor: theme.sections.plain.face
+                                            startX: 21; startY: 15
+                                            PathLine { x: 43; y: 28 }
+                                            PathLine { x: 21; y: 41 }
+                                            PathLine { x: 21; y: 15 }
+                                        }
+                                    }
+                                }
+                                FitText {
+                                    objectName: "btn_txt"
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 74
+                                    anchors.rightMargin: 18
+                                    text: holder.button ? holder.button.btn_txt : ""
+                                    color: theme.ink
+                                    fullPixelSize: 34
+                                    minimumPixelSize: 16
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
+                        }
+                    }
+
+                    MouseArea {
+                        id: area
+                        objectName: "play_btn"
+                        anchors.fill: parent
+                        enabled: holder.slide.visible && holder.slide.hooked
+                        hoverEnabled: true
+                        onPressed: holder.button.pointer_over()
+                        onExited: holder.button.pointer_out()
+                        onCanceled: holder.button.pointer_out()
+                        onReleased: (mouse) => {
+                            if (area.contains(Qt.point(mouse.x, mouse.y)))
+                                holder.button.pointer_up()
+                        }
+                        onClicked: (mouse) => holder.slide.play_tap(mouse.x, mouse.y, area.width)
                     }
                 }
-            }
-
-            MouseArea {
-                id: area
-                objectName: "play_btn"
-                anchors.fill: parent
-                enabled: holder.slide.visible && holder.slide.hooked
-                hoverEnabled: true
-                onPressed: holder.button.pointer_over()
-                onExited: holder.button.pointer_out()
-                onCanceled: holder.button.pointer_out()
-                onReleased: (mouse) => {
-                    if (area.contains(Qt.point(mouse.x, mouse.y)))
-                        holder.button.pointer_up()
-                }
-                onClicked: (mouse) => holder.slide.play_tap(mouse.x, mouse.y, area.width)
             }
         }
     }
