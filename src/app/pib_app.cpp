@@ -6,6 +6,7 @@
 #include "core/global_object.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
+#include "platform/art/art_picture.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/file_area.h"
@@ -117,6 +118,7 @@ public:
           window_(*host.window),
           started_(host.started)
     {
+        ArtPicture::set_bundle(files_.bundle);
         SoundControl::install(&audio_);
         http_.set_deadline(clock_, config_.deadline_ms);
         DeviceOrientation held = DeviceOrientation::Upright;

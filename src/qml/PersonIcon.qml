@@ -1,6 +1,10 @@
-// A grown-up's sign-in picture: a head and shoulders.
-IconFrame {
-    id: icon
-    IconPart { d: "M 14 90 C 14 66 30 58 50 58 C 70 58 86 66 86 90 Z" }
-    IconPart { d: icon.circle(50, 30, 20) }
+import QtQuick
+import PibPictures 1.0
+
+// A grown-up's sign-in picture, head and shoulders (tools/art/qml/PersonIcon.qml), fitted in
+// the item and centred.
+ArtPicture {
+    implicitWidth: 100
+    implicitHeight: 100
+    name: "icon_person"
 }

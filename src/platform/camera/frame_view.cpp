@@ -1,8 +1,8 @@
 #include "platform/camera/frame_view.h"
 
 #include "platform/camera/camera_surface.h"
+#include "platform/picture_node.h"
 
-#include <QQuickWindow>
 #include <QSGImageNode>
 #include <QtQml>
 
@@ -31,27 +31,9 @@ void FrameView::register_type()
 
 QSGNode* FrameView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    if (picture_.isNull() || width() <= 0 || height() <= 0 || !window()) {
-        delete old;
-        shown_key_ = 0;
+    QSGImageNode* node = picture_node(*this, old, picture_, shown_key_);
+    if (!node)
         return nullptr;
-    }
-    auto* node = static_cast<QSGImageNode*>(old);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        shown_key_ = 0;
-    }
-    if (shown_key_ != picture_.cacheKey()) {
-        // Swapped by hand, so the old texture is freed exactly once whatever the node does.
-        QSGTexture* old_texture = node->texture();
-        node->setOwnsTexture(false);
-        node->setTexture(window()->createTextureFromImage(picture_));
-        node->setOwnsTexture(true);
-        delete old_texture;
-        shown_key_ = picture_.cacheKey();
-    }
     node->setRect(boundingRect());
     node->setSourceRect(fill_source(picture_.size(), size()));
     return node;
