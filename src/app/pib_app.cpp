@@ -116,6 +116,7 @@ public:
                                   config_.content_url, config_.probe_url}}),
           engine_(*host.engine),
           window_(*host.window),
+          root_shown_(host.root_shown),
           started_(host.started)
     {
         ArtPicture::set_bundle(files_.bundle);
@@ -157,6 +158,12 @@ public:
         }
         root_->setParentItem(content);
         component.completeCreate();
+        // The root shows itself with its first box or screen; until then the launcher's splash
+        // stays, and no frame is drawn of a bare stage.
+        QObject::connect(root_.get(), &QQuickItem::visibleChanged, root_.get(), [this] {
+            if (root_->isVisible() && root_shown_)
+                std::exchange(root_shown_, nullptr)();
+        });
 
         stage_.attach_window(&window_);
         lifecycle_.watch_window(&window_);
@@ -226,6 +233,7 @@ private:
     Main shell_;
     QQmlEngine& engine_;
     QQuickWindow& window_;
+    std::function<void()> root_shown_;
     QElapsedTimer started_;
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<FirstHomeFrame> first_home_frame_;

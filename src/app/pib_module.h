@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <functional>
 
 class QQmlEngine;
 class QQuickItem;
@@ -15,6 +16,7 @@ struct PibModuleHost {
     QQmlEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
     QQuickItem* content = nullptr; // the module's root goes in here, in the splash's place
+    std::function<void()> root_shown; // once the root is in `content`, with something to show
 };
 
 class PibModule;

@@ -117,6 +117,7 @@ int main(int argc, char* argv[])
     host.engine = &engine;
     host.window = window;
     host.content = window->findChild<QQuickItem*>(QStringLiteral("module_content"));
+    host.root_shown = [&preloader] { preloader.module_shown(); };
 
     preloader.placed();
     QObject::connect(

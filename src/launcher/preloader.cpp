@@ -118,11 +118,15 @@ void Preloader::read_step()
         return;
     }
     running_ = true;
-    if (!splash_.isEmpty()) {
-        splash_.clear();
-        emit splash_changed();
-    }
     module_initialised();
+}
+
+void Preloader::module_shown()
+{
+    if (!running_ || splash_.isEmpty())
+        return;
+    splash_.clear();
+    emit splash_changed();
 }
 
 void Preloader::module_initialised()

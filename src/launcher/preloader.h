@@ -11,7 +11,8 @@
 class Clock;
 
 // Shows one thing at a time: the splash picture, then the main module once it has been read and
-// started. Without a splash it shows a loading notice with the share read; when the module file
+// started and its root has something to show (until then the splash stays, so no frame shows a
+// half-made app). Without a splash it shows a loading notice with the share read; when the module file
 // is missing it shows only a notice naming it.
 class Preloader : public QObject {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     void placed();
     // The first frame with the splash is out.
     void splash_shown();
+    // The running module's root shows something of its own: it replaces the splash.
+    void module_shown();
 
 signals:
     void progress(double fraction);

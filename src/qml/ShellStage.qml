@@ -2,11 +2,16 @@ import QtQuick
 
 // The app's root: the design stage scaled to fit keeping its aspect, the seasonal background
 // behind every screen but the full-display ones, and the current screen's view on top. It fills
-// its parent: the app's window, or the launcher's in place of the splash.
+// its parent: the app's window, or the launcher's in place of the splash. It shows itself with
+// its first box or screen, and stays: never a frame of a bare stage.
 Rectangle {
     id: root
+    objectName: "shell_stage"
+    // A box or a screen has been shown.
+    property bool opened: false
     anchors.fill: parent
     color: stage.background_color
+    visible: opened
 
     Item {
         id: designStage
@@ -56,7 +61,13 @@ Rectangle {
 
     Connections {
         target: shell
+        function onBoxes_changed() {
+            if (shell.update_msg !== null || shell.lang_msg !== null)
+                root.opened = true
+        }
         function onScreen_changed() {
+            // Shown first, so the stage's pictures decode while the screen's view is built.
+            root.opened = true
             screenLoader.source = ""
             if (shell.current_screen)
                 screenLoader.setSource(shell.current_view, { screen: shell.current_screen })

@@ -105,6 +105,8 @@ private slots:
         run.clock.advance(5000);
         QVERIFY(!run.preloader->reading());
         QVERIFY(run.preloader->starting());
+        run.preloader->module_shown(); // nothing runs yet: the splash stays
+        QCOMPARE(run.preloader->splash(), QUrl::fromLocalFile(bundle.splash));
         run.preloader->splash_shown();
         run.clock.advance(699);
         QVERIFY(run.ran.isEmpty());
@@ -113,8 +115,11 @@ private slots:
         run.settle();
         QCOMPARE(run.ran, QStringList{bundle.module});
         QVERIFY(run.preloader->running());
-        QVERIFY(run.preloader->splash().isEmpty());
         QCOMPARE(run.inits, 1);
+        // The splash stays until the module's root has something to show.
+        QCOMPARE(run.preloader->splash(), QUrl::fromLocalFile(bundle.splash));
+        run.preloader->module_shown();
+        QVERIFY(run.preloader->splash().isEmpty());
         QVERIFY(!run.preloader->starting());
         // No notice at any point.
         for (const QString& n : run.notices)

@@ -59,6 +59,34 @@ class TestShellView : public QObject {
     }
 
 private slots:
+    // The stage shows itself with its first box or screen and stays shown: no frame of a bare
+    // stage, and none of the window's own colour between the start-up's boxes.
+    void stage_shows_with_its_first_box_or_screen()
+    {
+        for (const bool box_first : {true, false}) {
+            ShellWindow<ManualLifecycle> w;
+            QVERIFY(w.open());
+            auto [global, lifecycle, shell, window] = w.parts();
+            auto* stage = window->findChild<QQuickItem*>("shell_stage");
+            QVERIFY(stage);
+            QVERIFY(!stage->isVisible());
+            QObject box;
+            shell.init([&](Main& m) {
+                m.set_language_texts({}, {});
+                m.update_lang();
+                if (box_first)
+                    m.set_update_msg(&box);
+                else
+                    m.change_screen(SCREEN_INTRO);
+            });
+            QVERIFY(stage->isVisible());
+            if (box_first) {
+                shell.set_update_msg(nullptr);
+                QVERIFY(stage->isVisible());
+            }
+        }
+    }
+
     void walk_the_stand_ins()
     {
         ShellWindow<ManualLifecycle> w;
