@@ -22,7 +22,8 @@ Item {
     Connections {
         target: root.Window.window
         enabled: !root.framed
-        function onFrameSwapped() { root.framed = true }
+        // Left to the event loop: the frame's other listeners (its trace among them) go first.
+        function onFrameSwapped() { Qt.callLater(() => { root.framed = true }) }
     }
 
     Rectangle {
