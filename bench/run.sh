@@ -40,8 +40,10 @@ switches=$(awk '/^round / { n = $2 } END { print (n - 1) * 12 }' "$out/startup.t
 row "resident memory after $switches more switches, KiB" "$last" "$first" "$(ratio "$last" "$first")" "goal <= 1.03"
 if command -v valgrind >/dev/null; then
   bench/startup/count_instructions.sh "$BUILD" >"$out/instructions.txt" 2>&1
-  read -r bi ai < <(sed -n 's/.*bare window \([0-9.]*\) M, pibapp \([0-9.]*\) M.*/\1 \2/p' "$out/instructions.txt")
-  row "instructions to the home screen's frame, M" "$ai" "$bi" "$(ratio "$ai" "$bi")" "anchor: bare window (load-independent)"
+  for threads in "all threads" "UI thread"; do
+    read -r bi ai < <(sed -n "s/.*$threads: *bare window \([0-9.]*\) M, pibapp \([0-9.]*\) M.*/\1 \2/p" "$out/instructions.txt")
+    row "instructions to the home screen's frame ($threads), M" "$ai" "$bi" "$(ratio "$ai" "$bi")" "anchor: bare window (load-independent)"
+  done
 else
   row "instructions to the home screen's frame" "-" "-" "-" "skipped: no valgrind"
 fi

@@ -20,6 +20,9 @@
 #include <QQuickWindow>
 #include <QSysInfo>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -59,6 +62,11 @@ int main(int argc, char* argv[])
 {
     PibModuleHost host;
     host.started.start();
+#if defined(__GLIBC__)
+    // Pictures of a MiB and more are mapped and unmapped whole. glibc's moving threshold would
+    // keep freed ones in the arena of each thread that decoded one, and memory would creep.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     host.argc = argc;
     host.argv = argv;
     // Options first: --help and a wrong option need no display.

@@ -39,8 +39,10 @@ struct ArtJob {
 namespace {
 
 // Decoded pictures by bundle, name and pixel size, the most recently used last; UI thread only.
-// A handful: the screens' pictures come back when switched to, and memory stays bounded.
+// A handful, and no more than a few full-screen ones: the screens' pictures come back when
+// switched to, and memory stays bounded.
 constexpr int CACHED_PICTURES = 12;
+constexpr qsizetype CACHED_BYTES = 8 * 1024 * 1024;
 
 struct Cached {
     QString key;
@@ -88,7 +90,13 @@ void keep(const QString& key, const QImage& image)
         return;
     QList<Cached>& pictures = cache();
     pictures.append({key, image});
-    while (pictures.size() > CACHED_PICTURES)
+    const auto bytes = [&pictures] {
+        qsizetype sum = 0;
+        for (const Cached& c : pictures)
+            sum += c.image.sizeInBytes();
+        return sum;
+    };
+    while (pictures.size() > CACHED_PICTURES || (pictures.size() > 1 && bytes() > CACHED_BYTES))
         pictures.removeFirst();
 }
 
