@@ -38,12 +38,16 @@ Item {
         border.color: "white"
         border.width: 6
 
-        LoadingSpinView {
-            objectName: "loading_arrow"
+        // Made while the loader shows (most starts never show it).
+        Loader {
             anchors.centerIn: parent
             width: 140
             height: 140
-            spin: root.promo ? root.promo.loading_arrow : null
+            active: parent.visible
+            sourceComponent: LoadingSpinView {
+                objectName: "loading_arrow"
+                spin: root.promo ? root.promo.loading_arrow : null
+            }
         }
     }
 
