@@ -4,8 +4,10 @@ import QtQuick
 // never shown costs the screen nothing. BoxLoader { box: screen.msg_box; sourceComponent: ... }
 Loader {
     property var box: null
-    property bool wanted: false
+    readonly property bool boxShown: !!box && box.shown === true
     anchors.fill: parent
-    active: wanted || (!!box && box.shown === true)
-    onActiveChanged: if (active) wanted = true
+    active: false
+    // Latched from the box's first showing, not bound to it, so hiding the box keeps the view.
+    onBoxShownChanged: if (boxShown) active = true
+    Component.onCompleted: if (boxShown) active = true
 }
