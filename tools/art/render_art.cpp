@@ -49,6 +49,9 @@ QList<Picture> pictures()
                  {"icon_book", "BookIcon.qml"}, {"icon_person", "PersonIcon.qml"}};
     for (const auto& icon : icons)
         list.append({QString::fromLatin1(icon.name), QString::fromLatin1(icon.source), {100, 100}, false, {}});
+    // The promo carousel's step hint (turned by the app for the previous slide) and play mark.
+    list.append({QStringLiteral("promo_next"), QStringLiteral("PromoNext.qml"), {64, 64}, false, {}});
+    list.append({QStringLiteral("promo_play"), QStringLiteral("PromoPlay.qml"), {56, 56}, false, {}});
     return list;
 }
 

@@ -1,11 +1,12 @@
 import QtQuick
+import PibPictures 1.0
 import "qrc:/pib/controls"
-import "qrc:/pib/controls/login"
 import "qrc:/pib/qml"
 
 // Draws a ScreenIntro on the 640 × 960 stage: sign-in, welcome-back line and language toggle
 // along the top, the promo carousel, the four section tiles, and Pib waving on the hill; the
-// sign-in dialog and the sign-out question over it all.
+// sign-in dialog and the sign-out question over it all. The pictures are ArtPicture's own and
+// the boxes are read when first shown: every type this file names is read before its first frame.
 Item {
     id: root
     property var screen
@@ -26,7 +27,8 @@ Item {
         Row {
             anchors.centerIn: parent
             spacing: 4
-            PersonIcon {
+            ArtPicture {
+                name: "icon_person"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 50
                 height: 50
@@ -119,7 +121,10 @@ Item {
             face: theme.sections.photo.face
             edge: theme.sections.photo.edge
             button: root.screen ? root.screen.photo_btn : null
-            CameraIcon { anchors.fill: parent }
+            ArtPicture {
+                anchors.fill: parent
+                name: "icon_camera"
+            }
         }
         SectionButton {
             objectName: "video_btn"
@@ -128,7 +133,10 @@ Item {
             face: theme.sections.video.face
             edge: theme.sections.video.edge
             button: root.screen ? root.screen.video_btn : null
-            TvIcon { anchors.fill: parent }
+            ArtPicture {
+                anchors.fill: parent
+                name: "icon_tv"
+            }
         }
         SectionButton {
             objectName: "game_btn"
@@ -137,7 +145,10 @@ Item {
             face: theme.sections.game.face
             edge: theme.sections.game.edge
             button: root.screen ? root.screen.game_btn : null
-            GameIcon { anchors.fill: parent }
+            ArtPicture {
+                anchors.fill: parent
+                name: "icon_game"
+            }
         }
         SectionButton {
             objectName: "story_btn"
@@ -146,7 +157,10 @@ Item {
             face: theme.sections.story.face
             edge: theme.sections.story.edge
             button: root.screen ? root.screen.story_btn : null
-            BookIcon { anchors.fill: parent }
+            ArtPicture {
+                anchors.fill: parent
+                name: "icon_book"
+            }
         }
     }
 
@@ -159,29 +173,25 @@ Item {
         radius: 9
         color: "#30203a6b"
     }
-    Pib {
+    ArtPicture {
         objectName: "pib"
         x: 220
         y: 750
         width: 200
         height: 200
-        waving: true
+        name: "pib_waving"
     }
 
     BoxLoader {
         z: 20
         box: root.screen ? root.screen.login_box : null
-        sourceComponent: LoginMessageBoxView {
-            objectName: "login_box"
-            box: root.screen ? root.screen.login_box : null
-        }
+        view: "qrc:/pib/controls/login/LoginMessageBoxView.qml"
+        viewName: "login_box"
     }
     BoxLoader {
         z: 21
         box: root.screen ? root.screen.msg_box : null
-        sourceComponent: SimpleMessageBoxView {
-            objectName: "msg_box"
-            box: root.screen ? root.screen.msg_box : null
-        }
+        view: "qrc:/pib/controls/SimpleMessageBoxView.qml"
+        viewName: "msg_box"
     }
 }

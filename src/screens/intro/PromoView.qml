@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Shapes
+import PibPictures 1.0
 import "qrc:/pib/controls"
 import "qrc:/pib/qml"
 
@@ -38,15 +38,16 @@ Item {
         border.color: "white"
         border.width: 6
 
-        // Made while the loader shows (most starts never show it).
+        // Made while the loader shows (most starts never show it), and its type read only then.
         Loader {
             anchors.centerIn: parent
             width: 140
             height: 140
             active: parent.visible
-            sourceComponent: LoadingSpinView {
-                objectName: "loading_arrow"
-                spin: root.promo ? root.promo.loading_arrow : null
+            source: "qrc:/pib/controls/LoadingSpinView.qml"
+            onLoaded: {
+                item.objectName = "loading_arrow"
+                item.spin = Qt.binding(() => root.promo ? root.promo.loading_arrow : null)
             }
         }
     }
@@ -103,18 +104,10 @@ Item {
                             color: "#d9ffffff"
                             border.color: theme.ink
                             border.width: 3
-                            Shape {
+                            ArtPicture {
                                 anchors.fill: parent
-                                ShapePath {
-                                    strokeColor: theme.ink
-                                    strokeWidth: 7
-                                    capStyle: ShapePath.RoundCap
-                                    joinStyle: ShapePath.RoundJoin
-                                    fillColor: "transparent"
-                                    startX: 32 - 5 * hint.modelData; startY: 19
-                                    PathLine { x: 32 + 8 * hint.modelData; y: 32 }
-                                    PathLine { x: 32 - 5 * hint.modelData; y: 45 }
-                                }
+                                name: "promo_next"
+                                rotation: hint.modelData < 0 ? 180 : 0
                             }
                         }
                     }
@@ -174,18 +167,9 @@ Item {
                                     height: 56
                                     radius: 28
                                     color: "white"
-                                    Shape {
+                                    ArtPicture {
                                         anchors.fill: parent
-                                        ShapePath {
-                                            strokeColor: theme.sections.plain.face
-                                            strokeWidth: 4
-                                            joinStyle: ShapePath.RoundJoin
-                                            fillColor: theme.sections.plain.face
-                                            startX: 21; startY: 15
-                                            PathLine { x: 43; y: 28 }
-                                            PathLine { x: 21; y: 41 }
-                                            PathLine { x: 21; y: 15 }
-                                        }
+                                        name: "promo_play"
                                     }
                                 }
                                 FitText {

@@ -224,6 +224,8 @@ private slots:
         shoot(w.window, "home-" + language);
 
         // Signed in, the sign-in button asks before signing out; signed out, it opens the dialog.
+        // Neither box is made before it is first shown.
+        QVERIFY(!w.window->findChild<QObject*>("msg_box") && !w.window->findChild<QObject*>("login_box"));
         w.tap("signin_btn");
         QQuickItem* question = w.find("msg_box");
         QVERIFY(question);
