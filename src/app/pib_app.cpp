@@ -260,6 +260,12 @@ extern "C" Q_DECL_EXPORT PibModule* pib_module_start(const PibModuleHost* host)
     return module.release();
 }
 
+extern "C" Q_DECL_EXPORT void pib_module_warm_up()
+{
+    // The home screen's labels: the buttons' 34 px and the captions' 28 px.
+    TextFit::load_fonts({28, 34});
+}
+
 extern "C" Q_DECL_EXPORT void pib_module_quit(PibModule* module)
 {
     module->quit();

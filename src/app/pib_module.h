@@ -29,8 +29,12 @@ using PibModuleStart = PibModule* (*)(const PibModuleHost* host);
 using PibModuleQuit = void (*)(PibModule* module);
 // After the event loop: frees the app; the process's exit status.
 using PibModuleFinish = int (*)(PibModule* module, int loop_status);
+// Optional, before start: fills the UI thread's caches for the first screen (its fonts) while
+// the launcher would otherwise wait. It starts nothing and may be skipped.
+using PibModuleWarmUp = void (*)();
 }
 
 #define PIB_MODULE_START "pib_module_start"
 #define PIB_MODULE_QUIT "pib_module_quit"
 #define PIB_MODULE_FINISH "pib_module_finish"
+#define PIB_MODULE_WARM_UP "pib_module_warm_up"

@@ -10,16 +10,19 @@
 #include "platform/file_area.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSysInfo>
 #include <cstdio>
+#include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -28,6 +31,7 @@ namespace {
 
 // The main module once it runs.
 struct Module {
+    QLibrary mapped; // read in ahead, while the launcher's view loads
     QLibrary library;
     PibModule* app = nullptr;
     PibModuleQuit quit = nullptr;
@@ -54,6 +58,25 @@ bool run_module(Module& module, const PibModuleHost& host, const QString& path, 
         return false;
     }
     return true;
+}
+
+// Maps the module ahead; it starts later, from the preloader. A module that does not load here
+// is left to the preloader to report.
+void map_module(Module& module, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    module.mapped.setFileName(path);
+    module.mapped.load();
+}
+
+// Lets a mapped module warm its first screen up.
+void warm_up_module(Module& module)
+{
+    if (!module.mapped.isLoaded())
+        return;
+    if (const auto warm_up = reinterpret_cast<PibModuleWarmUp>(module.mapped.resolve(PIB_MODULE_WARM_UP)))
+        warm_up();
 }
 
 } // namespace
@@ -112,10 +135,21 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("preloader"), &preloader);
     engine.addImageProvider(QStringLiteral("splash"), new SplashImages(warm));
-    engine.load(QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")));
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    // The view's types load on the QML thread. This thread would only wait for them, so it
+    // lists the fonts, maps the module and lets it load its first screen's fonts meanwhile,
+    // each step only while the view is still loading. The module starts once the splash is out.
+    QQmlComponent view(&engine, QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")),
+                       QQmlComponent::Asynchronous);
+    const QString module_path = preloader.setup().module_path;
+    WarmStart::while_waiting([&view] { return view.isLoading(); },
+                             {[] { WarmStart::list_fonts(); }, [&] { map_module(module, module_path); },
+                              [&] { warm_up_module(module); }});
+    while (view.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const std::unique_ptr<QObject> root(view.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
     if (!window) {
-        std::fputs("pibapp: the launcher's view did not load\n", stderr);
+        std::fprintf(stderr, "pibapp: the launcher's view did not load: %s\n", qPrintable(view.errorString()));
         return 1;
     }
     QObject::connect(window, &QWindow::windowStateChanged, &launcher, [&launcher](Qt::WindowState s) {

@@ -1,6 +1,7 @@
 #include "launcher/warm_start.h"
 
 #include <QImageReader>
+#include <QFontDatabase>
 #include <QUrl>
 
 #if defined(Q_OS_UNIX)
@@ -46,6 +47,23 @@ QImage WarmStart::read_picture(const QString& path)
     if (image.isNull())
         return image;
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+int WarmStart::while_waiting(const std::function<bool()>& waiting, std::initializer_list<std::function<void()>> steps)
+{
+    int ran = 0;
+    for (const auto& step : steps) {
+        if (!waiting())
+            break;
+        step();
+        ++ran;
+    }
+    return ran;
+}
+
+void WarmStart::list_fonts()
+{
+    QFontDatabase::families();
 }
 
 QImage SplashImages::requestImage(const QString& id, QSize* size, const QSize& requested)

@@ -3,12 +3,14 @@
 #include <QImage>
 #include <QQuickImageProvider>
 #include <QString>
+#include <functional>
 #include <future>
+#include <initializer_list>
 #include <thread>
 
-// Start-up work the launcher hands to workers while its window is being made: reading the
-// font configuration and decoding the splash picture. Each result is waited for where it is
-// needed.
+// Start-up work done while the launcher's window is being made: on workers, reading the font
+// configuration and decoding the splash picture (each result is waited for where it is needed);
+// on the UI thread, work of later that fits in the wait for the window's view.
 class WarmStart {
 public:
     WarmStart() = default;
@@ -25,6 +27,11 @@ public:
     QImage splash(const QString& path);
     // A picture in the format the screen draws fastest: opaque ones without alpha.
     static QImage read_picture(const QString& path);
+
+    // Runs `steps` in order on this thread while `waiting` holds; the number that ran.
+    static int while_waiting(const std::function<bool()>& waiting, std::initializer_list<std::function<void()>> steps);
+    // Lists the system's fonts once for the process, as the first text would.
+    static void list_fonts();
 
 private:
     std::thread fonts_;

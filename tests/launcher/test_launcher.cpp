@@ -233,6 +233,20 @@ private slots:
         QVERIFY(warm.splash(dir.filePath("none.png")).isNull());
     }
 
+    // Work done during a wait stops with the wait: a step runs only while it lasts, in order.
+    void warm_steps_only_while_waiting()
+    {
+        for (int wait_steps : {0, 1, 2, 5}) {
+            QStringList ran;
+            const int done = WarmStart::while_waiting([&] { return ran.size() < wait_steps; },
+                                                      {[&] { ran << "fonts"; }, [&] { ran << "module"; },
+                                                       [&] { ran << "warm up"; }});
+            const QStringList all{"fonts", "module", "warm up"};
+            QCOMPARE(done, qMin(wait_steps, 3));
+            QCOMPARE(ran, all.mid(0, done));
+        }
+    }
+
     // The view: the splash fills the window; the notice is red and centred above everything.
     void view_shows_splash_or_notice()
     {

@@ -37,6 +37,17 @@ Measure lay_out(const QString& text, const QFont& font, qreal width, QTextOption
 
 } // namespace
 
+void TextFit::load_fonts(std::initializer_list<int> bold_pixel_sizes)
+{
+    QFontMetricsF(QGuiApplication::font()).height();
+    for (int pixels : bold_pixel_sizes) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(pixels);
+        font.setBold(true);
+        QFontMetricsF(font).height();
+    }
+}
+
 int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height, int max_lines,
                   int wrap_mode, qreal line_height) const
 {

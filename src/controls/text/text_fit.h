@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <initializer_list>
 
 // The pixel size at which a label fits its box, found with the app's font at the label's full
 // size only. Qt's own fitting (Text.Fit) lays the text out at many sizes, each a font of its
@@ -18,4 +19,8 @@ public:
     // font's own spacing. `minimum` when nothing fits; `full` for an empty text or an empty box.
     Q_INVOKABLE int size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height,
                          int max_lines = 1, int wrap_mode = 0, qreal line_height = 1.0) const;
+
+    // Loads this thread's fonts for labels of these pixel sizes (bold, as FitText draws) and
+    // the app's font itself, ahead of the first labels that use them.
+    static void load_fonts(std::initializer_list<int> bold_pixel_sizes);
 };
