@@ -135,14 +135,14 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("preloader"), &preloader);
     engine.addImageProvider(QStringLiteral("splash"), new SplashImages(warm));
-    // The view's types load on the QML thread. This thread would only wait for them, so it
-    // lists the fonts, maps the module and lets it load its first screen's fonts meanwhile,
+    // The view's types load on the QML thread. This thread would only wait for them, so it maps
+    // the module, lists the fonts and lets the module load its first screen's fonts meanwhile,
     // each step only while the view is still loading. The module starts once the splash is out.
     QQmlComponent view(&engine, QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")),
                        QQmlComponent::Asynchronous);
     const QString module_path = preloader.setup().module_path;
     WarmStart::while_waiting([&view] { return view.isLoading(); },
-                             {[] { WarmStart::list_fonts(); }, [&] { map_module(module, module_path); },
+                             {[&] { map_module(module, module_path); }, [&warm] { warm.list_fonts(); },
                               [&] { warm_up_module(module); }});
     while (view.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -63,6 +63,8 @@ int WarmStart::while_waiting(const std::function<bool()>& waiting, std::initiali
 
 void WarmStart::list_fonts()
 {
+    if (fonts_.joinable())
+        fonts_.join();
     QFontDatabase::families();
 }
 

@@ -30,8 +30,9 @@ public:
 
     // Runs `steps` in order on this thread while `waiting` holds; the number that ran.
     static int while_waiting(const std::function<bool()>& waiting, std::initializer_list<std::function<void()>> steps);
-    // Lists the system's fonts once for the process, as the first text would.
-    static void list_fonts();
+    // Lists the system's fonts once for the process, as the first text would, once the font
+    // configuration has been read (the library would otherwise read it a second time here).
+    void list_fonts();
 
 private:
     std::thread fonts_;
