@@ -47,8 +47,10 @@ QList<Picture> pictures()
         const char* source;
     } icons[] = {{"icon_camera", "CameraIcon.qml"}, {"icon_tv", "TvIcon.qml"}, {"icon_game", "GameIcon.qml"},
                  {"icon_book", "BookIcon.qml"}, {"icon_person", "PersonIcon.qml"}};
+    // Drawn at 120 px, about the home tiles' size: those decode the 1× picture with next to no
+    // scaling, where a 100 px one would have them decode the 2× one and scale it down.
     for (const auto& icon : icons)
-        list.append({QString::fromLatin1(icon.name), QString::fromLatin1(icon.source), {100, 100}, false, {}});
+        list.append({QString::fromLatin1(icon.name), QString::fromLatin1(icon.source), {120, 120}, false, {}});
     // The promo carousel's step hint (turned by the app for the previous slide) and play mark.
     list.append({QStringLiteral("promo_next"), QStringLiteral("PromoNext.qml"), {64, 64}, false, {}});
     list.append({QStringLiteral("promo_play"), QStringLiteral("PromoPlay.qml"), {56, 56}, false, {}});
