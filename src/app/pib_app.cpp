@@ -15,6 +15,7 @@
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
+#include "platform/script_garbage.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
 #include "platform/video/stage_video_control.h"
@@ -135,6 +136,7 @@ public:
         tour_.reset();
         cycle_.reset();
         first_home_frame_.reset();
+        script_garbage_.reset();
         root_.reset();
         for (const char* name : {"shell", "stage", "global", "textFit"})
             engine_.rootContext()->setContextProperty(QLatin1String(name), nullptr);
@@ -167,6 +169,9 @@ public:
 
         stage_.attach_window(&window_);
         lifecycle_.watch_window(&window_);
+        script_garbage_ = std::make_unique<ScriptGarbage>(engine_, window_);
+        QObject::connect(&shell_, &Main::screen_changed, script_garbage_.get(),
+                         [garbage = script_garbage_.get()] { garbage->screen_changed(); });
 
         first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
         // The sound device wakes slowly: the shutter sound is readied once the home screen is out.
@@ -237,6 +242,7 @@ private:
     QElapsedTimer started_;
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<FirstHomeFrame> first_home_frame_;
+    std::unique_ptr<ScriptGarbage> script_garbage_;
     std::unique_ptr<ScreenCycle> cycle_;
     bool tour_ok_ = true;
     std::unique_ptr<Tour> tour_;

@@ -123,6 +123,28 @@ private slots:
         QCOMPARE(lifecycle.exit_calls, 1);
     }
 
+    // What a screen's views leave to the script engine is collected once the next screen is
+    // drawn, not when the engine's own limits are reached: a script-owned object no one holds
+    // goes after the frame that follows a screen change, and not before it.
+    void script_garbage_after_the_next_frame()
+    {
+        ShellWindow<ManualLifecycle> w;
+        QVERIFY(w.open());
+        auto [global, lifecycle, shell, window] = w.parts();
+        shell.init([](Main& m) {
+            m.set_language_texts({}, {});
+            m.update_lang();
+            m.change_screen(SCREEN_INTRO);
+        });
+        QTest::qWait(50);
+        QPointer<QObject> junk = new QObject;
+        QJSEngine::setObjectOwnership(junk, QJSEngine::JavaScriptOwnership);
+        w.engine.newQObject(junk);
+        shell.change_screen(SCREEN_SELECTION_VIDEO);
+        QVERIFY(junk);
+        QTRY_VERIFY(junk.isNull());
+    }
+
     // Qt's key events through the real lifecycle: Escape walks back, then closes on home.
     void escape_walks_back_on_android()
     {

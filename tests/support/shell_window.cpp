@@ -1,6 +1,7 @@
 #include "support/shell_window.h"
 
 #include "controls/text/text_fit.h"
+#include "platform/script_garbage.h"
 #include "platform/stage.h"
 #include "shell/main_shell.h"
 
@@ -21,6 +22,9 @@ QQuickWindow* open_shell_window(QQmlApplicationEngine& engine, Main& shell, Stag
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window || !QTest::qWaitForWindowExposed(window))
         return nullptr;
+    // As the app does: the script objects of a screen that went are collected after a frame.
+    auto* garbage = new ScriptGarbage(engine, *window, window);
+    QObject::connect(&shell, &Main::screen_changed, garbage, &ScriptGarbage::screen_changed);
     return window;
 }
 
