@@ -170,8 +170,7 @@ public:
         stage_.attach_window(&window_);
         lifecycle_.watch_window(&window_);
         script_garbage_ = std::make_unique<ScriptGarbage>(engine_, window_);
-        QObject::connect(&shell_, &Main::screen_changed, script_garbage_.get(),
-                         [garbage = script_garbage_.get()] { garbage->screen_changed(); });
+        QObject::connect(&shell_, &Main::screen_changed, script_garbage_.get(), &ScriptGarbage::screen_changed);
 
         first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
         // The sound device wakes slowly: the shutter sound is readied once the home screen is out.

@@ -19,7 +19,6 @@ void ScriptGarbage::screen_changed()
             disconnect(waiting_);
             waiting_ = {};
             engine_.collectGarbage();
-            ++collections_;
         },
         Qt::QueuedConnection);
 }

@@ -16,12 +16,9 @@ public:
 
     // The screen has changed: collect after the next frame.
     void screen_changed();
-    // Collections run so far.
-    int collections() const { return collections_; }
 
 private:
     QQmlEngine& engine_;
     QQuickWindow& window_;
     QMetaObject::Connection waiting_;
-    int collections_ = 0;
 };
