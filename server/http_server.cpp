@@ -177,6 +177,25 @@ private:
                              });
   }
 
+  // The origin form ("/path?q") of a request target, also of an absolute-form
+  // one ("http://host/path?q"); empty for a target that is neither.
+  static std::string origin_form(std::string_view target) {
+    if (target.starts_with('/'))
+      return std::string(target);
+    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+      if (target.size() > scheme.size() && beast::iequals(target.substr(0, scheme.size()), scheme)) {
+        const std::string_view rest = target.substr(scheme.size());
+        const std::size_t end = rest.find_first_of("/?");
+        if (end == 0)
+          return {}; // no authority
+        if (end == std::string_view::npos)
+          return "/";
+        return rest[end] == '?' ? "/" + std::string(rest.substr(end)) : std::string(rest.substr(end));
+      }
+    }
+    return {};
+  }
+
   void on_header(const error_code &ec) {
     if (ec) {
       if (expired_)
@@ -188,9 +207,16 @@ private:
       return close();
     }
     const auto &header = parser_->get();
+    // HTTP/1.1 names its host once; an HTTP/1.0 request may leave it out.
+    const auto hosts = header.count(bhttp::field::host);
+    if (hosts > 1 || (hosts == 0 && header.version() >= 11))
+      return refuse(400);
     request_.method = std::string(header.method_string());
     request_.target = std::string(header.target());
-    const std::string_view target = request_.target;
+    const std::string origin = origin_form(request_.target);
+    if (origin.empty())
+      return refuse(400);
+    const std::string_view target = origin;
     const std::size_t question = target.find('?');
     request_.path = percent_decode(target.substr(0, question), false);
     if (question != std::string_view::npos)

@@ -159,6 +159,8 @@ private slots:
     void pipelinedInOrder();
     void badFramingRefusedAtOnce_data();
     void badFramingRefusedAtOnce();
+    void hostAndTargetForms_data();
+    void hostAndTargetForms();
     void expectContinue();
     void raisesFileLimit();
 
@@ -315,6 +317,41 @@ void HttpServerTest::badFramingRefusedAtOnce()
     QCOMPARE(replies[0].status, status);
     QVERIFY2(replies[0].body.contains(body), replies[0].body.constData());
     QCOMPARE(replies[0].header("connection"), QByteArray("close"));
+}
+
+void HttpServerTest::hostAndTargetForms_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+
+    const QByteArray close = "Connection: close\r\n\r\n";
+    QTest::newRow("origin form") << "GET /xml/catalogue.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n" + close << 200;
+    QTest::newRow("no host") << "GET /xml/catalogue.xml HTTP/1.1\r\n" + close << 400;
+    QTest::newRow("two hosts") << "GET /xml/catalogue.xml HTTP/1.1\r\nHost: a\r\nHost: b\r\n" + close << 400;
+    QTest::newRow("HTTP/1.0 without host") << "GET /xml/catalogue.xml HTTP/1.0\r\n" + close << 200;
+    QTest::newRow("HTTP/1.0 with two hosts")
+        << "GET /xml/catalogue.xml HTTP/1.0\r\nHost: a\r\nHost: b\r\n" + close << 400;
+    QTest::newRow("absolute form")
+        << "GET http://127.0.0.1:8765/xml/catalogue.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n" + close << 200;
+    QTest::newRow("absolute form, scheme in capitals")
+        << "GET HTTP://pib.example/xml/catalogue.xml?x=1 HTTP/1.1\r\nHost: pib.example\r\n" + close << 200;
+    QTest::newRow("absolute form, no path") << "GET http://pib.example HTTP/1.1\r\nHost: pib.example\r\n" + close
+                                            << 200; // the root
+    QTest::newRow("absolute form, no authority") << "GET http:///xml/catalogue.xml HTTP/1.1\r\nHost: a\r\n" + close
+                                                 << 400;
+    QTest::newRow("neither form") << "GET xml/catalogue.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n" + close << 400;
+}
+
+void HttpServerTest::hostAndTargetForms()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+
+    const QList<Reply> replies = split_replies(raw_exchange(server_.port_, request));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies[0].status, status);
+    if (request.contains("catalogue.xml") && status == 200)
+        QCOMPARE(replies[0].body, QByteArray("<catalogue/>\n"));
 }
 
 void HttpServerTest::expectContinue()
