@@ -30,8 +30,17 @@ bool is_jpeg(std::string_view bytes) {
     if (length < 2 || pos + 2 + length > n)
       return false;
     if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-        marker != 0xcc)
+        marker != 0xcc) {
+      // precision, height, width, components
+      if (frame || length < 8)
+        return false;
+      const std::size_t height = std::size_t(at(pos + 5)) << 8 | at(pos + 6);
+      const std::size_t width = std::size_t(at(pos + 7)) << 8 | at(pos + 8);
+      if (height == 0 || width == 0 || height > max_photo_side || width > max_photo_side ||
+          height * width > max_photo_pixels)
+        return false;
       frame = true;
+    }
     if (marker == 0xda) // start of scan: entropy-coded data follows
       return frame && pos + 2 + length <= n - 2;
     pos += 2 + length;

@@ -304,6 +304,28 @@ void MailEndpointsTest::jpegCheck_data()
     overrun[4] = char(0xff); // the first segment's length now runs past the end
     QTest::newRow("segment longer than the file") << overrun << false;
     QTest::newRow("empty") << QByteArray() << false;
+
+    // The frame header's height and width, rewritten in a real JPEG.
+    const auto sized = [](int width, int height) {
+        QByteArray bytes = photo;
+        const qsizetype frame = bytes.indexOf("\xff\xc0");
+        bytes[frame + 5] = char(height >> 8);
+        bytes[frame + 6] = char(height & 0xff);
+        bytes[frame + 7] = char(width >> 8);
+        bytes[frame + 8] = char(width & 0xff);
+        return bytes;
+    };
+    QTest::newRow("1080 x 1920") << sized(1080, 1920) << true;
+    QTest::newRow("8192 x 4096") << sized(8192, 4096) << true;
+    QTest::newRow("65,500 x 65,500") << sized(65500, 65500) << false;
+    QTest::newRow("8193 wide") << sized(8193, 100) << false;
+    QTest::newRow("8192 x 8192") << sized(8192, 8192) << false;
+    QTest::newRow("height given later") << sized(640, 0) << false;
+    QByteArray two_frames = photo;
+    const qsizetype frame = photo.indexOf("\xff\xc0");
+    const qsizetype frame_length = (uchar(photo[frame + 2]) << 8 | uchar(photo[frame + 3])) + 2;
+    two_frames.insert(frame, photo.mid(frame, frame_length));
+    QTest::newRow("two frames") << two_frames << false;
 }
 
 void MailEndpointsTest::jpegCheck()
