@@ -290,6 +290,9 @@ private slots:
         QVERIFY(scene.open());
         QVERIFY(scene.add("name: \"box\"; width: 23; height: 11.5"));
         QTRY_COMPARE(scene.art->shown_size(), QSize(23, 12));
+        // A frame that waited for the decode shows it before the decode's own report, which keeps
+        // it in the cache, has been delivered.
+        QCoreApplication::sendPostedEvents();
         const int held = ArtPicture::cached_pictures();
         ArtScene again;
         QVERIFY(again.open());
