@@ -208,8 +208,9 @@ private slots:
         row("loginerror_not_found", "Username and password not found", "Methu dod o hyd i’r enw defnyddiwr");
         row("loginerror_wait_minute", "Too many tries – please wait a minute.",
             "Gormod o gynigion – arhosa funud, os gweli di’n dda.");
-        row("loginerror_wait_minutes", "Too many tries – please wait %1 minutes.",
-            "Gormod o gynigion – arhosa %1 munud, os gweli di’n dda.");
+        // The number stays on the line of its unit (a no-break space).
+        row("loginerror_wait_minutes", "Too many tries – please wait %1\u00a0minutes.",
+            "Gormod o gynigion – arhosa %1\u00a0munud, os gweli di’n dda.");
     }
     void language_texts()
     {

@@ -148,12 +148,12 @@ private slots:
                                        "<credentials for_user=\"\" retry_after=\"" + retry_after +
                                            "\"><correct>false</correct><error>too_many_attempts</error></credentials>");
         };
-        QTest::newRow("three minutes") << "en" << held("180") << "Too many tries – please wait 3 minutes.";
-        QTest::newRow("rounded up") << "en" << held("61") << "Too many tries – please wait 2 minutes.";
+        QTest::newRow("three minutes") << "en" << held("180") << "Too many tries – please wait 3\u00a0minutes.";
+        QTest::newRow("rounded up") << "en" << held("61") << "Too many tries – please wait 2\u00a0minutes.";
         QTest::newRow("seconds only") << "en" << held("9") << "Too many tries – please wait a minute.";
-        QTest::newRow("Welsh, minutes") << "cy" << held("180") << "Gormod o gynigion – arhosa 3 munud, os gweli di’n dda.";
+        QTest::newRow("Welsh, minutes") << "cy" << held("180") << "Gormod o gynigion – arhosa 3\u00a0munud, os gweli di’n dda.";
         QTest::newRow("Welsh, a minute") << "cy" << held("45") << "Gormod o gynigion – arhosa funud, os gweli di’n dda.";
-        QTest::newRow("a day at most") << "en" << held("99999999999") << "Too many tries – please wait 1440 minutes.";
+        QTest::newRow("a day at most") << "en" << held("99999999999") << "Too many tries – please wait 1440\u00a0minutes.";
         QTest::newRow("no number") << "en" << held("soon") << "Too many tries – please wait a minute.";
         QTest::newRow("not from the site") << "en" << FaultPeer::response("429 Too Many Requests", "<html>slow down", "text/html")
                                            << "Too many tries – please wait a minute.";
