@@ -215,8 +215,9 @@ std::string usage_text(std::string_view program,
   text += ")\n  --mail-rate N  uploads, and sends, per client address per hour\n"
           "                 (default ";
   text += std::to_string(mail.rate);
-  text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes, four\n"
-          "                 times that per client address (default ";
+  text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes; twenty\n"
+          "                 times that many names may start failing from one client\n"
+          "                 address (default ";
   text += std::to_string(defaults.community.login_attempts);
   text += ")\n  --header-timeout SECONDS  a request's whole header must arrive within\n"
           "                 this, however slowly it trickles in (default ";

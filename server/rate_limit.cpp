@@ -58,6 +58,18 @@ bool RateLimiter::take(std::string_view key, Clock::time_point now) {
   return true;
 }
 
+bool RateLimiter::full(std::string_view key, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  const Bucket *found = bucket(key, now, false);
+  return !found || found->tokens >= capacity_;
+}
+
+void RateLimiter::give_back(std::string_view key, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (Bucket *found = bucket(key, now, false))
+    found->tokens = std::min(capacity_, found->tokens + 1.0);
+}
+
 void RateLimiter::reset(std::string_view key) {
   std::lock_guard lock(mutex_);
   buckets_.erase(std::string(key));

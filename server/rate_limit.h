@@ -25,6 +25,10 @@ public:
   bool allows(std::string_view key, Clock::time_point now);
   // Spends one of `key`'s tokens; false, and nothing spent, when none is left.
   bool take(std::string_view key, Clock::time_point now);
+  // `key`'s bucket is full: nothing spent, or all of it refilled.
+  bool full(std::string_view key, Clock::time_point now);
+  // Returns one token to `key`'s bucket (never past full).
+  void give_back(std::string_view key, Clock::time_point now);
   // Fills `key`'s bucket again.
   void reset(std::string_view key);
   // Whole seconds until `key` has a token again (0 when it has one).

@@ -5,8 +5,8 @@
 namespace pib::community {
 
 struct CommunityOptions {
-  // Failed sign-ins per user name in login_window; a client address may
-  // fail address_factor times as often, over all names.
+  // Failed sign-ins per user name in login_window; address_factor times as
+  // many names may start failing from one client address.
   std::size_t login_attempts = 5;
 };
 

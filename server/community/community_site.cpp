@@ -83,11 +83,14 @@ fs::path accounts_file(const fs::path &state_dir) {
 }
 
 std::string credentials_xml(bool correct, std::string_view user,
-                            std::string_view error) {
+                            std::string_view error, long long retry_after) {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<credentials for_user=\"";
   out += markup_escape(user);
-  out += "\"><correct>";
+  out += '"';
+  if (retry_after > 0)
+    out += " retry_after=\"" + std::to_string(retry_after) + '"';
+  out += "><correct>";
   out += correct ? "true" : "false";
   out += "</correct>";
   if (!error.empty())
@@ -98,8 +101,7 @@ std::string credentials_xml(bool correct, std::string_view user,
 
 CommunitySite::CommunitySite(CommunityOptions options, const fs::path &state_dir)
     : accounts_(accounts_file(state_dir)),
-      user_failures_(options.login_attempts, login_window),
-      address_failures_(options.login_attempts * address_factor, login_window),
+      limits_(options.login_attempts, options.login_attempts * address_factor, login_window),
       registrations_(registrations_per_hour, std::chrono::hours(1)) {}
 
 CommunitySite::Reply CommunitySite::check_credentials(const std::string &client,
@@ -111,21 +113,18 @@ CommunitySite::Reply CommunitySite::check_credentials(const std::string &client,
   const std::string &password = fields["password"];
   const std::string key = ascii_lower(name.substr(0, longest_name_key));
 
-  const auto now = Clock::now();
-  if (!user_failures_.allows(key, now) || !address_failures_.allows(client, now)) {
-    const long long wait = std::max(user_failures_.seconds_until_allowed(key, now),
-                                    address_failures_.seconds_until_allowed(client, now));
-    return {429, credentials_xml(false, {}, "too_many_attempts"), std::max(wait, 1LL)};
-  }
+  // Counted before the (slow) hash, so that tries sent at once are held to
+  // the limit too.
+  const LoginLimits::Try attempt = limits_.begin(key, client, Clock::now());
+  if (!attempt.allowed)
+    return {429, credentials_xml(false, {}, "too_many_attempts", attempt.wait_seconds),
+            attempt.wait_seconds};
   std::optional<std::string> user =
       name.size() <= longest_name_key ? accounts_.check(name, password)
                                       : accounts_.check({}, password);
-  if (!user) {
-    user_failures_.take(key, Clock::now());
-    address_failures_.take(client, Clock::now());
+  if (!user)
     return {200, credentials_xml(false, {})};
-  }
-  user_failures_.reset(key);
+  limits_.succeeded(attempt, key, client, Clock::now());
   return {200, credentials_xml(true, *user)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "community/accounts.h"
 #include "community/community_options.h"
+#include "community/login_limits.h"
 #include "rate_limit.h"
 
 #include <chrono>
@@ -17,7 +18,9 @@ namespace pib::community {
 inline constexpr std::size_t max_credentials_body = 4096;
 inline constexpr std::size_t max_registration_body = 4096;
 inline constexpr auto login_window = std::chrono::minutes(15);
-inline constexpr std::size_t address_factor = 4;
+// Names that may start failing from one address in login_window, per
+// login_attempts: a classroom's worth of children mistyping.
+inline constexpr std::size_t address_factor = 20;
 // New accounts per client address per hour through the registration page.
 inline constexpr std::size_t registrations_per_hour = 10;
 
@@ -32,10 +35,12 @@ inline constexpr std::size_t registrations_per_hour = 10;
 //   ASCII case). A wrong password and an unknown user get the same reply,
 //   with for_user="" and <correct>false</correct>, in about the same time.
 //   400 (the same false reply) without both fields; 413 for a body over
-//   4 KiB; 429 with the false reply, an <error>too_many_attempts</error>
-//   child and Retry-After once a user name, or a client address, has
-//   failed too often (login_attempts per name, address_factor times that
-//   per address, in login_window; a success clears the name's count).
+//   4 KiB. A name or an address past its limit (LoginLimits: login_attempts
+//   failures per name, login_attempts * address_factor names starting to
+//   fail per address, in login_window) gets 429 with the false reply, an
+//   <error>too_many_attempts</error> child, the wait in whole seconds as
+//   the root's retry_after attribute and as Retry-After; its password is
+//   not checked.
 //
 // GET /community/ : a front page. GET /community/en/cyfrif/logio-mewn and
 // /community/cy/cyfrif/logio-mewn: the registration page in English and
@@ -56,16 +61,16 @@ public:
 
 private:
   AccountStore accounts_;
-  RateLimiter user_failures_;
-  RateLimiter address_failures_;
+  LoginLimits limits_;
   RateLimiter registrations_;
 };
 
 // Where the accounts live in a state folder.
 std::filesystem::path accounts_file(const std::filesystem::path &state_dir);
 
-// The reply to a credential check.
+// The reply to a credential check; retry_after > 0 is written as the
+// root's attribute of that name.
 std::string credentials_xml(bool correct, std::string_view user,
-                            std::string_view error = {});
+                            std::string_view error = {}, long long retry_after = 0);
 
 } // namespace pib::community

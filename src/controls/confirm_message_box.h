@@ -23,6 +23,10 @@ public:
 signals:
     void ok_event();
 
+protected:
+    // The one button only acknowledges the notice ("OK", "Back"): the back key does the same.
+    BasicButton* back_button() override { return ok_btn_; }
+
 private:
     BasicButton* ok_btn_;
 };

@@ -1,10 +1,39 @@
 #include "controls/modal_box.h"
 
+namespace {
+// The shown boxes, in the order they were shown (one thread).
+QList<ModalBox*>& shown_boxes()
+{
+    static QList<ModalBox*> boxes;
+    return boxes;
+}
+} // namespace
+
+ModalBox::~ModalBox()
+{
+    shown_boxes().removeAll(this);
+}
+
+ModalBox* ModalBox::topmost()
+{
+    return shown_boxes().isEmpty() ? nullptr : shown_boxes().constLast();
+}
+
+void ModalBox::back_key()
+{
+    BasicButton* button = back_button();
+    if (shown_ && button && button->enabled())
+        button->click();
+}
+
 void ModalBox::set_shown(bool shown)
 {
     if (shown == shown_)
         return;
     shown_ = shown;
+    shown_boxes().removeAll(this);
+    if (shown)
+        shown_boxes().append(this);
     emit shown_changed();
 }
 

@@ -8,12 +8,22 @@
 
 // A modal panel that is either hidden or shown; its view takes every touch while shown and
 // none while hidden. Boxes listen to their buttons' clicks only while they want answers.
+//
+// The device's back key reaches the box shown last first: it presses the box's back button
+// (its cancel, or the one button of a notice) as a tap would. A box without one, or whose
+// button is off, keeps the key and does nothing.
 class ModalBox : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool shown READ shown NOTIFY shown_changed)
 
 public:
+    ~ModalBox() override;
+
     bool shown() const { return shown_; }
+
+    // The shown box that was shown last, or nullptr.
+    static ModalBox* topmost();
+    void back_key();
 
 signals:
     void shown_changed();
@@ -22,6 +32,8 @@ protected:
     explicit ModalBox(QObject* parent = nullptr) : QObject(parent) {}
 
     void set_shown(bool shown);
+    // The button the back key presses; none by default.
+    virtual BasicButton* back_button() { return nullptr; }
     // Enables the button and calls on_click on each of its clicks, until stop_listening().
     template <typename Fn>
     void listen(BasicButton* button, Fn on_click)

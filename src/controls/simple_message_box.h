@@ -28,6 +28,9 @@ signals:
     void ok_event();
     void cancel_event();
 
+protected:
+    BasicButton* back_button() override { return cancel_btn_; }
+
 private:
     BasicButton* ok_btn_;
     BasicButton* cancel_btn_;

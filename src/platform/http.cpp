@@ -72,6 +72,8 @@ Handle Http::track(QNetworkReply* reply, HttpCallback done, qint64 max_bytes, in
             r.error = QStringLiteral("deadline passed");
         } else if (reply->error() != QNetworkReply::NoError) {
             r.error = r.timed_out ? QStringLiteral("timed out") : reply->errorString();
+            if (r.status > 0 && !r.timed_out)
+                r.body = reply->readAll(); // an HTTP refusal's own explanation
         } else {
             r.body = reply->readAll();
         }

@@ -15,7 +15,7 @@ class Clock;
 
 struct HttpResult {
     int status = 0;          // HTTP status, 0 when no HTTP reply came
-    QByteArray body;
+    QByteArray body;         // also of a reply with an error status
     QString error;           // empty on success
     bool timed_out = false;  // the idle timeout or the overall deadline ended it
     bool too_large = false;

@@ -1,5 +1,6 @@
 #include "shell/main_shell.h"
 
+#include "controls/modal_box.h"
 #include "core/diagnostics.h"
 #include "core/screen_constants.h"
 #include "platform/analytics.h"
@@ -129,6 +130,11 @@ bool Main::on_key_down(int key, quint32 native_code, const QString& text)
     trace(QStringLiteral("ev.keyCode: %1").arg(key));
     if (!is_back_key(key, native_code, text))
         return false;
+    // A box over the screen closes first, as its own cancel would; the screen stays.
+    if (ModalBox* box = ModalBox::topmost()) {
+        box->back_key();
+        return true;
+    }
     const QString slug = current_screen_ ? current_slug_ : QString();
     if (slug.isEmpty())
         return true;

@@ -87,6 +87,7 @@ const QStringList kLanguageKeys{
     // sign-in dialog
     "login_title", "username_lbl", "password_lbl", "username_default", "password_default",
     "register_btn", "loginerror_occurred", "loginerror_no_connection", "loginerror_not_found",
+    "loginerror_wait_minute", "loginerror_wait_minutes",
     // carried, not read
     "intro_txt", "watch_txt", "initial_message", "message_lbl", "message_send"};
 
@@ -205,6 +206,11 @@ private slots:
         row("email_failed", "Oh no, something has gone wrong.", "O na! Mae rhywbeth o’i le.");
         row("password_default", "", " ");
         row("loginerror_not_found", "Username and password not found", "Methu dod o hyd i’r enw defnyddiwr");
+        row("loginerror_wait_minute", "Too many tries – please wait a minute.",
+            "Gormod o gynigion – arhosa funud, os gweli di’n dda.");
+        // The number stays on the line of its unit (a no-break space).
+        row("loginerror_wait_minutes", "Too many tries – please wait %1\u00a0minutes.",
+            "Gormod o gynigion – arhosa %1\u00a0munud, os gweli di’n dda.");
     }
     void language_texts()
     {

@@ -3,6 +3,7 @@
 // account commands, the attempt limits and the registration pages.
 
 #include "community/accounts.h"
+#include "community/login_limits.h"
 
 #include "server_client.h"
 
@@ -16,6 +17,10 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <latch>
+#include <thread>
+
 namespace community = pib::community;
 
 namespace {
@@ -26,6 +31,7 @@ struct Verdict {
     QString for_user;
     QString correct;
     QString error;
+    QString retry_after; // the root's attribute
 };
 
 Verdict read_verdict(const QByteArray& body)
@@ -35,6 +41,7 @@ Verdict read_verdict(const QByteArray& body)
     if (!xml.readNextStartElement())
         return verdict;
     verdict.for_user = xml.attributes().value("for_user").toString();
+    verdict.retry_after = xml.attributes().value("retry_after").toString();
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("correct"))
             verdict.correct = xml.readElementText();
@@ -99,7 +106,10 @@ private slots:
     void checkCredentials();
     void sameAnswerForUnknownAndWrong();
     void seesUsersAddedWhileRunning();
+    void loginLimits();
     void attemptLimits();
+    void classroomShareOneAddress();
+    void triesSentAtOnceMeetTheLimit();
 
     void pages_data();
     void pages();
@@ -302,6 +312,49 @@ void CommunitySiteTest::seesUsersAddedWhileRunning()
     QCOMPARE(read_verdict(check(server_.port_, "Elin", "Afon-Taf-77").body).correct, QString("false"));
 }
 
+// The counting itself, on a clock of the test's own.
+void CommunitySiteTest::loginLimits()
+{
+    using namespace std::chrono_literals;
+    using Limits = community::LoginLimits;
+    const Limits::Clock::time_point t0 = Limits::Clock::time_point() + 100h;
+    // Two failures per name; three names may start failing per address in 15 minutes.
+    Limits limits(2, 3, 15min);
+    auto held = [&](const char* name, const char* address, Limits::Clock::time_point at) {
+        const Limits::Try attempt = limits.begin(name, address, at);
+        return attempt.allowed ? 0LL : attempt.wait_seconds;
+    };
+
+    // A name: its own two tries, then held, the right password too, until one comes back.
+    QCOMPARE(held("alys", "school", t0), 0LL);
+    QCOMPARE(held("alys", "school", t0), 0LL);
+    QCOMPARE(held("alys", "school", t0), 450LL);
+    QCOMPARE(held("alys", "home", t0), 450LL); // wherever it is tried from
+    QVERIFY(held("alys", "school", t0 + 449s) > 0);
+    QCOMPARE(held("alys", "school", t0 + 451s), 0LL);
+    QVERIFY(held("alys", "school", t0 + 451s) > 0);
+
+    // A success clears the name and gives the address its count back.
+    const Limits::Try bryn = limits.begin("bryn", "school", t0);
+    QVERIFY(bryn.allowed && bryn.counted_at_address);
+    limits.succeeded(bryn, "bryn", "school", t0);
+    QCOMPARE(held("bryn", "school", t0), 0LL);
+    QCOMPARE(held("bryn", "school", t0), 0LL);
+    QCOMPARE(held("bryn", "school", t0), 450LL);
+
+    // The address: alys and bryn started failing there, ceri is the third. A fourth new name
+    // waits for the address (elsewhere it is not held); names already failing go on under
+    // their own limit.
+    QCOMPARE(held("ceri", "school", t0), 0LL);
+    QCOMPARE(held("dai", "school", t0), 300LL);
+    QCOMPARE(held("eirlys", "home", t0), 0LL);
+    QCOMPARE(held("ceri", "school", t0), 0LL);
+    QCOMPARE(held("ceri", "school", t0), 450LL);
+    // One new name back every 15/3 minutes.
+    QCOMPARE(held("dai", "school", t0 + 301s), 0LL);
+    QVERIFY(held("ffion", "school", t0 + 301s) > 0);
+}
+
 void CommunitySiteTest::attemptLimits()
 {
     QTemporaryDir folder;
@@ -320,11 +373,17 @@ void CommunitySiteTest::attemptLimits()
     const QString ok = "200 true", wrong = "200 false", blocked = "429 false too_many_attempts";
 
     // Per user name, known or not alike: two failures, then even the right
-    // password is turned away.
+    // password is turned away, with the wait in the reply and its header.
     QCOMPARE(verdict("Alys", "guess-1"), wrong);
     QCOMPARE(verdict("ALYS", "guess-2"), wrong);
     QCOMPARE(verdict("Alys", "seren-wib-123"), blocked);
-    QVERIFY(check(port, "Alys", "seren-wib-123").header("retry-after").toInt() > 0);
+    const Reply held = check(port, "Alys", "seren-wib-123");
+    const Verdict waiting = read_verdict(held.body);
+    QVERIFY2(waiting.xml, held.body);
+    QCOMPARE(waiting.for_user, QString());
+    const int wait = waiting.retry_after.toInt();
+    QVERIFY2(wait > 400 && wait <= 450, qPrintable(waiting.retry_after)); // one try back in 15/2 minutes
+    QCOMPARE(held.header("retry-after"), waiting.retry_after.toUtf8());
     QCOMPARE(verdict("Ceri", "guess-1"), wrong);
     QCOMPARE(verdict("Ceri", "guess-2"), wrong);
     QCOMPARE(verdict("Ceri", "guess-3"), blocked);
@@ -333,12 +392,63 @@ void CommunitySiteTest::attemptLimits()
     QCOMPARE(verdict("Bryn", "Bryn-bach-1"), ok);
     QCOMPARE(verdict("Bryn", "guess-2"), wrong);
     QCOMPARE(verdict("Bryn", "Bryn-bach-1"), ok);
+    // Replies that let the password through carry no wait.
+    QCOMPARE(read_verdict(check(port, "Bryn", "Bryn-bach-1").body).retry_after, QString());
+}
 
-    // Per address: eight failures over all names, then every name waits.
-    QCOMPARE(verdict("Dai", "guess"), wrong);
-    QCOMPARE(verdict("Eirlys", "guess"), wrong); // the eighth
-    QCOMPARE(verdict("Ffion", "guess"), blocked);
-    QCOMPARE(verdict("Bryn", "Bryn-bach-1"), blocked);
+// A school shares one address: many children mistyping there hold back only their own names,
+// while one address spraying new names is bound all the same.
+void CommunitySiteTest::classroomShareOneAddress()
+{
+    QTemporaryDir folder;
+    const QString limited = folder.filePath("s");
+    QCOMPARE(run({"--state-dir", limited, "--add-user", "Bryn"}, "Bryn-bach-1\n").exit_code, 0);
+    Server server;
+    // One failure per name; twenty names may start failing from one address.
+    QVERIFY(server.start({"--port", "0", "--content", dir_.filePath("content"), "--state-dir", limited,
+                          "--login-attempts", "1"}));
+    const int port = server.port_;
+    auto status = [&](const QByteArray& user, const QByteArray& password) { return check(port, user, password).status; };
+
+    for (int i = 1; i <= 10; ++i)
+        QCOMPARE(status("plentyn-" + QByteArray::number(i), "guess"), 200);
+    QCOMPARE(status("plentyn-1", "guess"), 429); // held by its own failure
+    QCOMPARE(read_verdict(check(port, "Bryn", "Bryn-bach-1").body).for_user, QString("Bryn"));
+    for (int i = 11; i <= 20; ++i)
+        QCOMPARE(status("plentyn-" + QByteArray::number(i), "guess"), 200);
+    // Twenty names started failing here: the next new one waits for the address.
+    const Reply sprayed = check(port, "plentyn-21", "guess");
+    QCOMPARE(sprayed.status, 429);
+    const int wait = read_verdict(sprayed.body).retry_after.toInt();
+    QVERIFY2(wait > 0 && wait <= 45, sprayed.body); // one name back every 15/20 minutes
+}
+
+// Tries sent all at once are counted before their passwords are checked: no more than the
+// limit get a check, and the right password is held back after them.
+void CommunitySiteTest::triesSentAtOnceMeetTheLimit()
+{
+    QTemporaryDir folder;
+    const QString limited = folder.filePath("s");
+    QCOMPARE(run({"--state-dir", limited, "--add-user", "Alys"}, "seren-wib-123\n").exit_code, 0);
+    Server server;
+    QVERIFY(server.start({"--port", "0", "--content", dir_.filePath("content"), "--state-dir", limited,
+                          "--login-attempts", "5"}));
+    const int port = server.port_;
+
+    constexpr int tries = 60;
+    std::vector<int> statuses(tries, 0);
+    std::latch ready(tries);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < tries; ++i)
+        senders.emplace_back([&, i] {
+            ready.arrive_and_wait();
+            statuses[i] = check(port, "Alys", "guess-" + QByteArray::number(i)).status;
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 200), 5L);
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 429), long(tries - 5));
+    QCOMPARE(check(port, "Alys", "seren-wib-123").status, 429);
 }
 
 void CommunitySiteTest::passwordsNeverLogged()

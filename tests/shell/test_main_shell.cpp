@@ -1,4 +1,9 @@
+#include "controls/confirm_message_box.h"
+#include "controls/language_box.h"
+#include "controls/simple_message_box.h"
+#include "controls/update_message_box.h"
 #include "core/screen_constants.h"
+#include "platform/manual_clock.h"
 #include "platform/analytics.h"
 #include "platform/lifecycle.h"
 #include "shell/main_shell.h"
@@ -189,6 +194,52 @@ private slots:
         QCOMPARE(f.shell.current_slug(), expected_slug);
         QCOMPARE(f.journal.value(0), expected_call);
         QCOMPARE(f.lifecycle.exit_calls, exits);
+    }
+
+    // While boxes are shown the back key closes the one shown last, as its cancel would (a
+    // notice's one button only acknowledges it, so it is pressed); the screen stays. Boxes with
+    // no way out of their own (the first start's language choice, the update's progress) keep
+    // the key. With no box left the screen's own back runs.
+    void back_key_closes_the_topmost_box_first()
+    {
+        Fixture f("Android");
+        f.shell.change_screen(SCREEN_PHOTO);
+        SimpleMessageBox question;
+        ConfirmMessageBox notice;
+        QSignalSpy cancelled(&question, &SimpleMessageBox::cancel_event);
+        QSignalSpy answered(&question, &SimpleMessageBox::ok_event);
+        QSignalSpy acknowledged(&notice, &ConfirmMessageBox::ok_event);
+        question.show_message("Retake?", "", "No", "Yes");
+        notice.show_message("Saved", "", "Back");
+        f.journal.clear();
+
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Back, 0));
+        QVERIFY(!notice.shown() && question.shown());
+        QCOMPARE(acknowledged.count(), 1);
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Escape, 0, "\x1b"));
+        QVERIFY(!question.shown());
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(answered.count(), 0);
+        QCOMPARE(f.shell.current_slug(), SCREEN_PHOTO);
+        QVERIFY(f.journal.isEmpty());
+
+        ManualClock clock;
+        LanguageBox language(f.global);
+        UpdateMessageBox update(clock);
+        language.show_message();
+        update.show_message("Updating", "");
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Back, 0));
+        QVERIFY(update.shown() && language.shown());
+        update.hide_message();
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Back, 0));
+        QVERIFY(language.shown());
+        language.hide_message();
+        QCOMPARE(f.shell.current_slug(), SCREEN_PHOTO);
+        QVERIFY(f.journal.isEmpty());
+
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Back, 0));
+        QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
+        QCOMPARE(f.lifecycle.exit_calls, 0);
     }
 
     void no_back_key_listener_on_ios()

@@ -116,6 +116,9 @@ signals:
     void texts_changed();
     void state_changed();
 
+protected:
+    BasicButton* back_button() override { return &cancel_btn_; }
+
 private:
     void send_clicked();
     void cancel_clicked();

@@ -6,6 +6,8 @@
 #include <QDomDocument>
 #include <QHostAddress>
 
+#include <algorithm>
+
 namespace CredentialCheck {
 
 QUrl under(const QUrl& site, const QString& path)
@@ -29,8 +31,21 @@ bool keeps_secrets(const QUrl& site)
     return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
-CredentialReply read_reply(const QByteArray& body)
+CredentialReply read_reply(int status, const QByteArray& body)
 {
+    if (status == 429) {
+        // Held back, whether the site or something in front of it says so.
+        QDomDocument doc;
+        bool ok = false;
+        const qlonglong said =
+            doc.setContent(body)
+                ? doc.documentElement().attribute(QStringLiteral("retry_after")).trimmed().toLongLong(&ok)
+                : 0;
+        CredentialReply reply{CredentialReply::WAIT, {}, UNSAID_WAIT_SECONDS};
+        if (ok && said > 0)
+            reply.wait_seconds = int(std::min<qlonglong>(said, LONGEST_WAIT_SECONDS));
+        return reply;
+    }
     QDomDocument doc;
     if (!doc.setContent(body) || doc.documentElement().isNull()) {
         trace(QStringLiteral("[check_credentials] the reply is not XML"));
@@ -58,12 +73,16 @@ Handle send(Http& http, const QUrl& site, const QString& username, const QString
     }
     return http.post_form(under(site, PATH), {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}},
                           [done = std::move(done)](const HttpResult& r) {
+                              if (r.status == 429) {
+                                  done(read_reply(r.status, r.body));
+                                  return;
+                              }
                               if (!r.ok()) {
                                   trace(QStringLiteral("[check_credentials] ") + r.error);
                                   done({});
                                   return;
                               }
-                              done(read_reply(r.body));
+                              done(read_reply(r.status, r.body));
                           },
                           false);
 }

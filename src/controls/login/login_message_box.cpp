@@ -6,6 +6,8 @@
 #include "core/global_object.h"
 #include "platform/browser.h"
 
+#include <algorithm>
+
 LoginMessageBox::LoginMessageBox(Services services, QObject* parent)
     : ModalBox(parent), services_(std::move(services)), ok_check_(services_.monitors), register_check_(services_.monitors)
 {
@@ -58,6 +60,8 @@ void LoginMessageBox::setup_text(const QDomDocument& texts, const QString& langu
     error_no_connection_ = text("loginerror_no_connection");
     error_not_found_ = text("loginerror_not_found");
     error_occurred_ = text("loginerror_occurred");
+    error_wait_minute_ = text("loginerror_wait_minute");
+    error_wait_minutes_ = text("loginerror_wait_minutes");
     cancel_btn_.set_btn_txt(text("cancel_txt"));
     ok_btn_.set_btn_txt(text("ok_txt"));
     register_btn_.set_btn_txt(text("register_btn"));
@@ -70,8 +74,11 @@ void LoginMessageBox::restore()
     for (auto [field, placeholder] : {std::pair{username_.get(), &username_default_}, std::pair{password_.get(), &password_default_}}) {
         if (!field)
             continue;
-        field->set_text(*placeholder);
-        field->set_color(PLACEHOLDER_GREY);
+        // A field that kept the focus from an earlier showing gets no focus-in to clear it:
+        // it starts empty, as focusing it would leave it.
+        const bool focused = field->focused();
+        field->set_text(focused ? QString() : *placeholder);
+        field->set_color(focused ? TEXT_DARK : PLACEHOLDER_GREY);
     }
     set_message(QString());
 }
@@ -152,8 +159,10 @@ void LoginMessageBox::on_focus_in(NativeText* field)
 
 void LoginMessageBox::on_key_up(NativeText* field, int key_code)
 {
-    // The code only: what was typed stays out of the trace.
-    trace(QStringLiteral("ev.keyCode: ") + QString::number(key_code));
+    // The user name's keys are traced by their code. The password field's are not traced at
+    // all: their codes, or even their count, would tell the password.
+    if (field == username_.get())
+        trace(QStringLiteral("ev.keyCode: ") + QString::number(key_code));
     if (key_code != NativeText::KEY_RETURN)
         return;
     NativeText* other = field == username_.get() ? password_.get() : username_.get();
@@ -168,8 +177,16 @@ void LoginMessageBox::ok()
     if (checking())
         return;
     set_message(QString());
-    if (!username_ || !password_ || username_->text().isEmpty() || password_->text().isEmpty())
+    if (!username_ || !password_)
         return;
+    // A field still showing its placeholder holds nothing typed (the Welsh password placeholder
+    // is a space): nothing is sent, and the first field still to fill gets the focus.
+    for (NativeText* field : {username_.get(), password_.get()}) {
+        if (is_placeholder(field) || field->text().isEmpty()) {
+            field->assignFocus();
+            return;
+        }
+    }
     if (!CredentialCheck::keeps_secrets(services_.community_url)) {
         trace(QStringLiteral("[LoginMessageBox] not sent: the community address is neither https nor this machine"));
         set_message(error_occurred_);
@@ -206,12 +223,25 @@ void LoginMessageBox::on_ok_check(bool reachable)
                                          case CredentialReply::NOT_FOUND:
                                              set_message(error_not_found_);
                                              break;
+                                         case CredentialReply::WAIT:
+                                             set_message(wait_text(reply.wait_seconds));
+                                             break;
                                          case CredentialReply::FAILED:
                                              set_message(error_occurred_);
                                              break;
                                          }
                                      });
     emit checking_changed();
+}
+
+QString LoginMessageBox::wait_text(int seconds) const
+{
+    const int minutes = std::max(1, (seconds + 59) / 60);
+    const QString text = minutes == 1
+                             ? error_wait_minute_
+                             : QString(error_wait_minutes_).replace(QStringLiteral("%1"), QString::number(minutes));
+    // A catalogue from before these texts: the general error rather than nothing.
+    return text.trimmed().isEmpty() ? error_occurred_ : text;
 }
 
 void LoginMessageBox::register_clicked()

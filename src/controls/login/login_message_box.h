@@ -20,10 +20,12 @@ class Http;
 // site's registration page. A correct check sets the app state's username and reports close();
 // the owner hides the dialog then. Cancel hides it and reports cancel_event().
 //
-// A field's colour tells whether it still shows its placeholder (grey) or was touched (dark).
+// A field's colour tells whether it still shows its placeholder (grey) or was touched (dark);
+// OK sends only what was typed: with a field untouched or empty it focuses that field instead.
 // While a check is under way OK does nothing more, so one tap sends one request; hiding the
-// dialog abandons the check. The password is sent only to an https site (or one on this
-// machine), and never written to a trace line.
+// dialog abandons the check. A site that holds the name back after too many tries is answered
+// with how long to wait. The password is sent only to an https site (or one on this machine),
+// and nothing of it, not even its keys, is written to a trace line.
 class LoginMessageBox : public ModalBox {
     Q_OBJECT
     Q_PROPERTY(QString msg_title READ msg_title NOTIFY texts_changed)
@@ -92,6 +94,9 @@ signals:
     void fields_changed();
     void checking_changed();
 
+protected:
+    BasicButton* back_button() override { return &cancel_btn_; }
+
 private:
     void restore();
     void drop_fields();
@@ -102,6 +107,8 @@ private:
     void on_register_check(bool reachable);
     void abandon_checks();
     static bool is_placeholder(const NativeText* field);
+    // The held-back line: how long to wait, in whole minutes rounded up.
+    QString wait_text(int seconds) const;
 
     Services services_;
     BasicButton ok_btn_;
@@ -120,6 +127,8 @@ private:
     QString error_no_connection_;
     QString error_not_found_;
     QString error_occurred_;
+    QString error_wait_minute_;
+    QString error_wait_minutes_;
 
     CheckConnection ok_check_;
     CheckConnection register_check_;

@@ -143,6 +143,8 @@ public:
     QRectF border_rect() const { return border_rect_; }
     bool input_shown() const { return on_stage_ && visible_ && !frozen_; }
     bool frozen() const { return frozen_; }
+    // The input has the keyboard focus (it may keep it while hidden).
+    bool focused() const { return focused_; }
     const QImage& snapshot() const { return snapshot_; }
     QVariant snapshot_value() const { return frozen_ ? QVariant(snapshot_) : QVariant(); }
     int input_method_hints() const;

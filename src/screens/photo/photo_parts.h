@@ -105,6 +105,9 @@ public:
     void show_options();
     void hide_options();
 
+protected:
+    BasicButton* back_button() override { return cancel_btn_; }
+
 private:
     BasicButton* cancel_btn_;
     BasicButton* save_btn_;

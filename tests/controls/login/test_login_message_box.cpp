@@ -103,8 +103,8 @@ private slots:
                                  << "loginerror_occurred";
         QTest::newRow("server error, whatever the body") << FaultPeer::response("500 Internal Server Error", answer(true, "Gwen"))
                                                          << "" << "loginerror_occurred";
-        QTest::newRow("too many attempts") << FaultPeer::response("429 Too Many Requests", answer(false, "")) << ""
-                                           << "loginerror_occurred";
+        QTest::newRow("too many attempts, no wait given") << FaultPeer::response("429 Too Many Requests", answer(false, ""))
+                                                          << "" << "loginerror_wait_minute";
         QTest::newRow("correct but nobody") << FaultPeer::response("200 OK", answer(true, "")) << "" << "loginerror_occurred";
         // The password is not sent on to where a redirect points.
         QTest::newRow("redirect") << QByteArray("HTTP/1.1 307 Temporary Redirect\r\nLocation: /elsewhere\r\n"
@@ -136,6 +136,99 @@ private slots:
         QVERIFY(login.box->shown());
     }
 
+    // A name held back after too many tries: one sentence with the wait in whole minutes,
+    // rounded up, in the child's language.
+    void held_back_tells_how_long_to_wait_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        const auto held = [](const QByteArray& retry_after) {
+            return FaultPeer::response("429 Too Many Requests",
+                                       "<credentials for_user=\"\" retry_after=\"" + retry_after +
+                                           "\"><correct>false</correct><error>too_many_attempts</error></credentials>");
+        };
+        QTest::newRow("three minutes") << "en" << held("180") << "Too many tries – please wait 3\u00a0minutes.";
+        QTest::newRow("rounded up") << "en" << held("61") << "Too many tries – please wait 2\u00a0minutes.";
+        QTest::newRow("seconds only") << "en" << held("9") << "Too many tries – please wait a minute.";
+        QTest::newRow("Welsh, minutes") << "cy" << held("180") << "Gormod o gynigion – arhosa 3\u00a0munud, os gweli di’n dda.";
+        QTest::newRow("Welsh, a minute") << "cy" << held("45") << "Gormod o gynigion – arhosa funud, os gweli di’n dda.";
+        QTest::newRow("a day at most") << "en" << held("99999999999") << "Too many tries – please wait 1440\u00a0minutes.";
+        QTest::newRow("no number") << "en" << held("soon") << "Too many tries – please wait a minute.";
+        QTest::newRow("not from the site") << "en" << FaultPeer::response("429 Too Many Requests", "<html>slow down", "text/html")
+                                           << "Too many tries – please wait a minute.";
+        // A wait counts only with its status: a verdict stays a verdict.
+        QTest::newRow("200 with a wait") << "en"
+                                         << FaultPeer::response("200 OK", "<credentials for_user=\"\" retry_after=\"60\">"
+                                                                          "<correct>false</correct></credentials>")
+                                         << "Username and password not found";
+    }
+    void held_back_tells_how_long_to_wait()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        FaultPeer peer;
+        peer.on(CHECK_PATH, {reply});
+        Login login(peer.url("/community/"), language);
+        QSignalSpy closed(login.box.get(), &LoginMessageBox::close);
+        login.box->show_message();
+        login.fill("Gwen", "pa55-word");
+        login.box->ok();
+        QVERIFY(login.answered());
+        QCOMPARE(login.box->message_txt(), message);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(login.global.username, QString());
+    }
+
+    // Against the real site, in the real view: after the name's one allowed failure even its
+    // right password waits, and the child reads how long, in a line that fits the dialog.
+    void held_back_by_the_real_site_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("cy") << "cy";
+        QTest::newRow("en") << "en";
+    }
+    void held_back_by_the_real_site()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir state, content;
+        QProcess add;
+        add.start(PIB_SERVER_BIN, {"--state-dir", state.path(), "--add-user", "Gwen"});
+        QVERIFY(add.waitForStarted());
+        add.write("haul-ar-y-bryn\n");
+        add.closeWriteChannel();
+        QVERIFY(add.waitForFinished(30000));
+        QCOMPARE(add.exitCode(), 0);
+        TestServer server(content.path(), {"--state-dir", state.path(), "--login-attempts", "1"});
+        QVERIFY(server.start());
+
+        Login login(server.url("community/"), language);
+        TextStage stage;
+        QVERIFY(stage.load("controls/login", "LoginMessageBoxView", "box", login.box.get()));
+        login.box->show_message();
+        login.fill("Gwen", "wrong-guess");
+        login.box->ok();
+        QVERIFY(login.answered());
+        QCOMPARE(login.box->message_txt(), text("loginerror_not_found", language));
+        login.fill("Gwen", "haul-ar-y-bryn");
+        login.box->ok();
+        QVERIFY(login.answered());
+        // One try back every 15 minutes.
+        QCOMPARE(login.box->message_txt(), text("loginerror_wait_minutes", language).replace("%1", "15"));
+        QCOMPARE(login.global.username, QString());
+
+        QQuickItem* line = stage.find("message_txt");
+        QVERIFY(line);
+        QTRY_COMPARE(line->property("text").toString(), login.box->message_txt());
+        QVERIFY(line->property("lineCount").toInt() <= 2);
+        QVERIFY(line->property("contentWidth").toReal() <= line->width() + 0.5);
+        const QRectF panel = stage.scene_rect(stage.find("panel"));
+        QVERIFY(panel.contains(stage.scene_rect(line)));
+        QVERIFY(QRectF(0, 0, 640, 960).contains(panel));
+        QVERIFY(save_shot(&stage.window, "login-wait-" + language));
+    }
+
     void site_down_says_no_connection()
     {
         QTcpServer closed_port;
@@ -159,25 +252,40 @@ private slots:
         QVERIFY(login.browser.urls.isEmpty());
     }
 
-    void nothing_is_sent_without_both_texts()
+    // Only typed texts are sent: a field still showing its placeholder (grey) holds nothing,
+    // whatever the placeholder says (the Welsh password's is a space).
+    void untouched_or_empty_fields_send_nothing_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("user");     // "-": left untouched
+        QTest::addColumn<QString>("password"); // "-": left untouched
+        QTest::newRow("cy, password untouched") << "cy" << "Gwen" << "-";
+        QTest::newRow("en, password untouched") << "en" << "Gwen" << "-";
+        QTest::newRow("cy, user name untouched") << "cy" << "-" << "pa55-word";
+        QTest::newRow("en, both untouched") << "en" << "-" << "-";
+        QTest::newRow("user name emptied") << "en" << "" << "pa55-word";
+        QTest::newRow("password emptied") << "cy" << "Gwen" << "";
+    }
+    void untouched_or_empty_fields_send_nothing()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
         FaultPeer peer;
-        Login login(peer.url("/community/"));
+        Login login(peer.url("/community/"), language);
         login.box->show_message();
-        login.fill("", "pa55-word");
+        for (auto [field, value] : {std::pair{login.box->username_field(), user}, std::pair{login.box->password_field(), password}}) {
+            if (value == "-")
+                continue;
+            field->set_color(LoginMessageBox::TEXT_DARK);
+            field->set_text(value);
+        }
         login.box->ok();
-        login.fill("Gwen", "");
-        login.box->ok();
+        login.box->ok_btn()->click();
         QCOMPARE(login.checks, 0);
         QVERIFY(!login.box->checking());
-        // A placeholder counts as text: the Welsh password placeholder is a space.
-        Login cy(peer.url("/community/"), "cy");
-        cy.box->show_message();
-        cy.box->username_field()->set_color(LoginMessageBox::TEXT_DARK);
-        cy.box->username_field()->set_text("Gwen");
-        QCOMPARE(cy.box->password_field()->text(), " ");
-        cy.box->ok();
-        QCOMPARE(cy.checks, 1);
+        QCOMPARE(login.box->message_txt(), QString());
+        QVERIFY(peer.requests.isEmpty());
     }
 
     void one_tap_sends_one_request()
@@ -400,9 +508,23 @@ private slots:
         QCOMPARE(login.checks, 2);
         QVERIFY(login.answered());
 
-        // Every key release is traced by its code, and the password never.
+        // Opened again, the field that kept the focus starts empty, not with its placeholder;
+        // OK with the password untouched sends nothing and takes the child to the password.
+        box.hide_message();
+        box.show_message();
+        QVERIFY(user_input->hasActiveFocus());
+        QCOMPARE(user->text(), QString());
+        stage.type("Gwen");
+        QCOMPARE(user->text(), "Gwen");
+        stage.tap(stage.find("ok_btn"));
+        QTRY_VERIFY(password_input->hasActiveFocus());
+        QCOMPARE(login.checks, 2);
+
+        // The user name's key releases are traced by their code; the password field's not at
+        // all (not even how many), and the password itself never.
         QVERIFY(traces.contains("ev.keyCode: 13"));
         QVERIFY(traces.contains("ev.keyCode: 71")); // G
+        QCOMPARE(traces.lines.filter(QRegularExpression("^ev\\.keyCode: ")).size(), 3 * 4 + 2); // "Gwen" thrice, 2 returns
         for (const QString& line : traces.lines)
             QVERIFY2(!line.contains(secret) && !line.contains("Cyfrinair"), qPrintable(line));
 

@@ -3,6 +3,7 @@
 #include "core/cookie_object.h"
 #include "core/screen_constants.h"
 #include "intro_world.h"
+#include "support/test_server.h"
 #include "platform/browser.h"
 #include "platform/camera_info.h"
 #include "platform/lifecycle.h"
@@ -31,21 +32,27 @@ class TestIntroView : public QObject {
 
     struct Window {
         FixedCameraInfo camera;
-        ManualLifecycle lifecycle;
+        // Qt's own key events through the real lifecycle, or a lifecycle of the test's.
+        std::unique_ptr<AppLifecycle> lifecycle;
         Stage stage;
         RecordingBrowser browser;
         std::unique_ptr<Main> shell;
         QQmlApplicationEngine engine;
         QQuickWindow* window = nullptr;
 
-        explicit Window(bool has_camera) : camera(has_camera) {}
+        explicit Window(bool has_camera, bool qt_keys = false)
+            : camera(has_camera),
+              lifecycle(qt_keys ? std::unique_ptr<AppLifecycle>(std::make_unique<QtLifecycle>())
+                                : std::make_unique<ManualLifecycle>())
+        {
+        }
 
         // Opens the home screen and, unless told not to, waits for its carousel to show.
         bool open(GlobalObject& global, const Files& files, Http& http, Clock& clock, const QUrl& kelpo,
                   const QDomDocument& en, const QDomDocument& cy, bool wait = true)
         {
             shell = std::make_unique<Main>(Main::Services{
-                global, lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo, stage, {},
+                global, *lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo, stage, {},
                                                                  browser, {}, QUrl()}),
                 GlobalObject::Setup{global.storage_dir(), global.platform() == GlobalObject::IOS ? "Apple" : "Android",
                                     kelpo, {}}});
@@ -261,6 +268,40 @@ private slots:
                 shoot(w.window, QString("season%1").arg(frame));
             }
         }
+    }
+
+    // On android, with Qt's own keys: typing the password leaves no key in the trace, and the
+    // device's back key closes the sign-in dialog before it closes the app.
+    void back_key_closes_the_sign_in_dialog_first()
+    {
+        IntroWorld world;
+        QVERIFY(world.start("cy"));
+        world.ship_promos("en", {});
+        world.ship_promos("cy", {});
+        Window w(true, true);
+        QVERIFY(w.open(world.global, world.files, world.http, world.clock, world.server.url(), shipped("language_en"),
+                       shipped("language_cy"), false));
+        w.tap("signin_btn");
+        QQuickItem* dialog = w.find("login_box");
+        QVERIFY(dialog);
+        QQuickItem* password = visible_items(dialog, "input").value(1);
+        QVERIFY(password);
+        TraceCapture traces;
+        w.tap(password, {10, 10});
+        QTRY_VERIFY(password->hasActiveFocus());
+        for (const char c : {'C', 'y', 'f', 'r', '7'})
+            QTest::keyClick(w.window, c);
+        QCOMPARE(w.home()->login_box()->password_field()->text(), QString("Cyfr7"));
+        for (const QString& line : traces.lines)
+            QVERIFY2(!line.startsWith("ev.keyCode"), qPrintable(line));
+
+        QTest::keyClick(w.window, Qt::Key_Back);
+        QVERIFY(!w.home()->login_box()->shown());
+        QVERIFY(!w.find("login_box"));
+        QCOMPARE(w.shell->current_slug(), SCREEN_INTRO);
+        QVERIFY(!w.shell->cleaned_up());
+        QTest::keyClick(w.window, Qt::Key_Back);
+        QVERIFY(w.shell->cleaned_up());
     }
 };
 

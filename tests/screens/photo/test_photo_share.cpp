@@ -264,6 +264,25 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!b.storage().exists(file));
     }
+
+    // The back key reaches the box on top first: the e-mail form and the options close as
+    // their cancel buttons would, back to the stickers.
+    void back_key_closes_the_form_then_the_options()
+    {
+        ShareBooth b;
+        QVERIFY(b.to_form());
+        QCOMPARE(ModalBox::topmost(), b.screen->email_box());
+        ModalBox::topmost()->back_key();
+        QVERIFY(b.in_sticker_mode());
+        QVERIFY(!b.screen->email_box()->shown());
+        QVERIFY(!ModalBox::topmost());
+
+        b.open_options();
+        QCOMPARE(ModalBox::topmost(), b.screen->option_box());
+        ModalBox::topmost()->back_key();
+        QVERIFY(b.in_sticker_mode());
+        QVERIFY(!ModalBox::topmost());
+    }
 };
 
 QTEST_MAIN(TestPhotoShare)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "rate_limit.h"
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <string_view>
+
+namespace pib::community {
+
+// How often sign-ins may fail. A try is counted before its password is
+// checked, so tries sent all at once meet the limits as surely as tries
+// sent one after another; a try that succeeds is given back.
+//
+// Per user name: `attempts` failures in `window`. A name past that is held
+// back, its right password too, until a try comes back (one every
+// window / attempts).
+//
+// Per client address: a home or a school shares one, so the failures of
+// names already failing are not added up there (each is bound by its own
+// limit). The address counts only the names that start failing: at most
+// `new_names` in `window`. Past that, a name with no failures of its own
+// is held back at that address, one more let through every
+// window / new_names; names already failing go on under their own limit.
+class LoginLimits {
+public:
+  using Clock = RateLimiter::Clock;
+
+  LoginLimits(std::size_t attempts, std::size_t new_names, Clock::duration window);
+
+  struct Try {
+    bool allowed = false;
+    long long wait_seconds = 0; // when held back: until a try comes back, at least 1
+    bool counted_at_address = false;
+  };
+  // Counts a try of `name` (already reduced to its key) from `address`.
+  Try begin(std::string_view name, std::string_view address, Clock::time_point now);
+  // The try's password was right: the name's failures are cleared and the
+  // address gets its count back.
+  void succeeded(const Try &attempt, std::string_view name, std::string_view address,
+                 Clock::time_point now);
+
+private:
+  std::mutex mutex_;
+  RateLimiter names_;
+  RateLimiter addresses_;
+};
+
+} // namespace pib::community
