@@ -65,7 +65,9 @@ QString safe_description(const QString& html)
     };
     while (i < n && shown <= MAX_DESCRIPTION_CHARS) {
         const QChar c = html[i];
-        if (c == u'<') {
+        // A "<" opens a tag only before a name, "/", "!" or "?"; otherwise it is text.
+        const QChar after = i + 1 < n ? html[i + 1] : QChar();
+        if (c == u'<' && (after.isLetter() || after == u'/' || after == u'!' || after == u'?')) {
             // A tag runs to the next ">"; a "<" without one is text.
             const qsizetype end = html.indexOf(u'>', i + 1);
             if (end < 0) {
@@ -102,6 +104,8 @@ QString safe_description(const QString& html)
         } else {
             qsizetype next = i;
             while (next < n && html[next] != u'<' && html[next] != u'&')
+                ++next;
+            if (next == i) // a "<" that opens no tag
                 ++next;
             add_text(QStringView(html).mid(i, next - i));
             i = next;

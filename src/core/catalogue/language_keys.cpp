@@ -48,11 +48,17 @@ const QStringList& language_keys()
 
 QStringList missing_language_keys(const QDomDocument& doc)
 {
-    // Keys are found anywhere in the document: one walk gathers every element name.
+    // Keys are found anywhere in the document: one walk (in document order, without
+    // recursion) gathers every element name.
     QSet<QString> present;
-    const QDomNodeList all = doc.elementsByTagName(QStringLiteral("*"));
-    for (int i = 0; i < all.size(); ++i)
-        present.insert(all.item(i).toElement().tagName());
+    QDomElement e = doc.documentElement();
+    while (!e.isNull()) {
+        present.insert(e.tagName());
+        QDomElement next = e.firstChildElement();
+        for (QDomElement up = e; next.isNull() && !up.isNull(); up = up.parentNode().toElement())
+            next = up.nextSiblingElement();
+        e = next;
+    }
     QStringList missing;
     for (const QString& key : language_keys()) {
         if (!present.contains(key))
