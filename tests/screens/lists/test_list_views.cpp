@@ -231,11 +231,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.gets("img/thumb.png"), 1, 10000);
         QQuickItem* text = view.find("lbl_1", 0, view.find(holder, 0));
         QVERIFY(text);
-        QVERIFY(text->property("text").toString().endsWith("<b>Bold</b><br/>linelink"));
         view.window->grabWindow();
         QTest::qWait(300);
         view.window->grabWindow();
         QCOMPARE(w.gets("bait/"), 0);
+        QVERIFY(text->property("text").toString().endsWith("<b>Bold</b><br/>linelink"));
         QVERIFY(text->property("contentHeight").toReal() > 0);
     }
 
