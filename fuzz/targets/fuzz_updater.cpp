@@ -3,8 +3,10 @@
 // flags: low nibble the catalogue, 0x10 the old copy in the bundle instead of the storage,
 // 0x20 no old copy at all, 0x40 a full disk that cuts every write at cut/255 of the new copy.
 // Whatever comes, the stored copy is afterwards the old file (or none, as before) or a whole,
-// parsable, strictly newer catalogue of the right kind that is the reply's serialised form.
+// parsable, strictly newer catalogue of the right kind (a language catalogue with every key the
+// app reads) that is the reply's serialised form.
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/language_keys.h"
 #include "fuzz_support.h"
 #include "updater_fixture.h"
 
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         !Catalogue::root_for(name).isEmpty() ? Catalogue::root_for(name) : local.documentElement().tagName();
     const bool newer = !serialised.isEmpty()
                        && (expected_root.isEmpty() || server.documentElement().tagName() == expected_root)
-                       && Catalogue::timestamp(server) > Catalogue::timestamp(local);
+                       && Catalogue::timestamp(server) > Catalogue::timestamp(local)
+                       && Catalogue::usable(name, server);
 
     if (!has || (had && after.value(relative) == before.value(relative))) {
         // Kept: the local copy is the result, and only a failed write may have refused a newer one.

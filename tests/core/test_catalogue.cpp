@@ -1,6 +1,35 @@
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/description.h"
+#include "core/catalogue/language_keys.h"
+#include "support/test_server.h"
 
+#include <QFile>
+#include <QThread>
 #include <QtTest>
+
+namespace {
+
+// A catalogue whose root holds `levels` (at least 1) elements nested one in the other, in its
+// stored form.
+QByteArray nested(int levels)
+{
+    QByteArray out = "<promos><timestamp>1</timestamp>";
+    out.reserve(out.size() + levels * 7 + 20);
+    for (int i = 1; i < levels; ++i)
+        out += "<a>";
+    out += "<a/>";
+    for (int i = 1; i < levels; ++i)
+        out += "</a>";
+    return out + "</promos>";
+}
+
+QByteArray shipped(const QString& name)
+{
+    QFile f(QStringLiteral(PIB_DATA_DIR "/xml/") + name + QStringLiteral(".xml"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
 
 class TestCatalogue : public QObject {
     Q_OBJECT
@@ -99,6 +128,152 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, plain);
         QCOMPARE(Catalogue::is_plain_name(name), plain);
+    }
+
+    // Refused while it is read, however deep, on a thread with a phone's small stack: reading,
+    // storing and letting go of the document never recurse over the input's depth.
+    void deep_documents_refused_data()
+    {
+        QTest::addColumn<int>("levels"); // below the root
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as deep as allowed") << Catalogue::MAX_DEPTH - 1 << true;
+        QTest::newRow("one deeper") << Catalogue::MAX_DEPTH << false;
+        QTest::newRow("6,000") << 6000 << false;
+        QTest::newRow("40,000") << 40000 << false;
+        QTest::newRow("400,000") << 400000 << false;
+    }
+    void deep_documents_refused()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, read);
+        const QByteArray bytes = nested(levels);
+        bool parsed = false;
+        QByteArray stored;
+        QString error;
+        QThread* thread = QThread::create([&] {
+            const QDomDocument doc = Catalogue::parse(bytes, &error);
+            parsed = !doc.isNull();
+            stored = Catalogue::serialise(doc);
+        });
+        thread->setStackSize(1024 * 1024);
+        thread->start();
+        QVERIFY(thread->wait());
+        delete thread;
+        QCOMPARE(parsed, read);
+        if (read) {
+            QCOMPARE(stored, bytes);
+        } else {
+            QVERIFY(stored.isEmpty());
+            QCOMPARE(error, QString("elements nested deeper than %1").arg(Catalogue::MAX_DEPTH));
+        }
+    }
+
+    // The first rows up to the kind's limit are kept, in order, and the rest traced once.
+    void rows_past_the_limit_dropped_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("wrapper"); // "" : rows directly under the root
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("promos") << "promos" << "" << "promo" << 1000 << 20;
+        QTest::newRow("promos at the limit") << "promos" << "" << "promo" << 20 << 20;
+        QTest::newRow("videos") << "videos" << "show" << "video" << 11000 << 2000;
+        QTest::newRow("shows") << "videos" << "" << "show" << 250 << 200;
+        QTest::newRow("games") << "games" << "" << "game" << 2750 << 2000;
+        QTest::newRow("stories") << "storys" << "category" << "story" << 2001 << 2000;
+        QTest::newRow("versions") << "versions" << "" << "version" << 500 << 100;
+        QTest::newRow("language keys") << "language" << "" << "key" << 600 << 499; // and timestamp
+    }
+    void rows_past_the_limit_dropped()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, wrapper);
+        QFETCH(QString, row);
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        QString xml = "<" + root + "><timestamp>1</timestamp>";
+        if (!wrapper.isEmpty())
+            xml += "<" + wrapper + ">";
+        for (int i = 0; i < count; ++i)
+            xml += QString("<%1><n>%2</n></%1>").arg(row).arg(i);
+        if (!wrapper.isEmpty())
+            xml += "</" + wrapper + ">";
+        xml += "</" + root + ">";
+
+        TraceCapture traces;
+        const QDomDocument doc = Catalogue::parse(xml.toUtf8());
+        const auto rows = Catalogue::rows(doc, row);
+        QCOMPARE(rows.size(), kept);
+        QCOMPARE(Catalogue::field(rows.first(), "n"), QString("0"));
+        QCOMPARE(Catalogue::field(rows.last(), "n"), QString::number(kept - 1));
+        QCOMPARE(Catalogue::timestamp(doc), 1);
+        QCOMPARE(traces.lines.filter("[catalogue]").size(), count > kept ? 1 : 0);
+        // The stored form holds what was kept.
+        QCOMPARE(Catalogue::rows(Catalogue::parse(Catalogue::serialise(doc)), row).size(), kept);
+    }
+
+    void shipped_language_catalogues_carry_every_key_the_app_reads()
+    {
+        for (const QString name : {"language_en", "language_cy"}) {
+            const QDomDocument doc = Catalogue::parse(shipped(name));
+            QVERIFY2(Catalogue::missing_language_keys(doc).isEmpty(),
+                     qPrintable(name + ": " + Catalogue::missing_language_keys(doc).join(' ')));
+            QVERIFY(Catalogue::usable(name, doc));
+
+            // Without one key, or with none (the right root and a timestamp: 81 bytes), not usable.
+            QDomDocument less = doc.cloneNode(true).toDocument();
+            const QDomElement gone = less.elementsByTagName("no_connection_again").item(0).toElement();
+            gone.parentNode().removeChild(gone);
+            QCOMPARE(Catalogue::missing_language_keys(less), QStringList{"no_connection_again"});
+            QString why;
+            QVERIFY(!Catalogue::usable(name, less, &why));
+            QVERIFY2(why.contains("no_connection_again"), qPrintable(why));
+            const QDomDocument empty = Catalogue::parse("<language><timestamp>99</timestamp></language>");
+            QVERIFY(!Catalogue::usable(name, empty));
+        }
+        // Other catalogues need only their root.
+        QVERIFY(Catalogue::usable("promo_en", Catalogue::parse("<promos/>")));
+        QVERIFY(!Catalogue::usable("promo_en", Catalogue::parse("<language/>")));
+    }
+
+    // Descriptions keep bold and line breaks; nothing else in them can fetch, open or link.
+    void safe_descriptions_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("shipped form") << "<b>Pib’s Snowy Day</b><br/>Snow has fallen!"
+                                      << "<b>Pib’s Snowy Day</b><br/>Snow has fallen!";
+        QTest::newRow("line break spellings") << "a<br>b<BR />c<br/>d" << "a<br/>b<br/>c<br/>d";
+        QTest::newRow("remote picture") << "x<img src=\"http://127.0.0.1:9/x.png\">y" << "xy";
+        QTest::newRow("local pictures") << "<img src='file:///etc/passwd'><IMG SRC=qrc:/a.png><img src=image://p/x>z"
+                                        << "z";
+        QTest::newRow("link") << "<a href=\"file:///x\">go</a>" << "go";
+        QTest::newRow("attributes on bold") << "<b style=\"background:url(http://h/x.png)\" onclick=x>B</b>"
+                                            << "<b>B</b>";
+        QTest::newRow("other tags") << "<font color=red><i>it</i></font><p>para</p><span>s</span>"
+                                    << "itparas";
+        QTest::newRow("unclosed bold") << "<b>bold" << "<b>bold</b>";
+        QTest::newRow("stray and nested bold") << "</b><b><b>x</b></b>y" << "<b>x</b>y";
+        QTest::newRow("entities read and escaped") << "Tom &amp; Jerry &lt;img src=x&gt; &#8217; &#x41;"
+                                                    << "Tom &amp; Jerry &lt;img src=x&gt; ’ A";
+        QTest::newRow("unknown entity kept as text") << "&bogus; & &#xD800; &#1;" << "&amp;bogus; &amp; &amp;#xD800; &amp;#1;";
+        QTest::newRow("lone angle brackets") << "1 < 2 > 0" << "1 &lt; 2 &gt; 0";
+        QTest::newRow("tag left open") << "a <img src=http://h/x.png" << "a &lt;img src=http://h/x.png";
+        QTest::newRow("comment") << "<!-- <img src=x> -->ok" << " --&gt;ok";
+        QTest::newRow("empty") << "" << "";
+    }
+    void safe_descriptions()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, safe);
+        QCOMPARE(Catalogue::safe_description(html), safe);
+    }
+
+    void long_descriptions_cut()
+    {
+        const QString safe = Catalogue::safe_description("<b>" + QString(5000, 'x') + "</b>");
+        QCOMPARE(safe, "<b>" + QString(Catalogue::MAX_DESCRIPTION_CHARS, 'x') + QChar(0x2026) + "</b>");
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/check_xml_update.h"
+#include "core/catalogue/language_keys.h"
 #include "core/check_connection.h"
 #include "platform/http.h"
 #include "support/scripted_monitor.h"
@@ -13,6 +14,30 @@
 static QByteArray videos(int timestamp, const QString& show = "Songs")
 {
     return QString("<videos><timestamp>%1</timestamp><show name=\"%2\"/></videos>").arg(timestamp).arg(show).toUtf8();
+}
+
+// A video list of that timestamp holding `levels` elements nested one in the other (400,000
+// levels: 2.8 MB, under the size limit).
+static QByteArray deep_videos(int timestamp, int levels)
+{
+    QByteArray out = QString("<videos><timestamp>%1</timestamp>").arg(timestamp).toUtf8();
+    for (int i = 0; i < levels; ++i)
+        out += "<a>";
+    for (int i = 0; i < levels; ++i)
+        out += "</a>";
+    return out + "</videos>";
+}
+
+// A language catalogue with every key the app reads, less those given.
+static QByteArray language(int timestamp, const QStringList& without = {})
+{
+    QString xml = QString("<language><timestamp>%1</timestamp>").arg(timestamp);
+    for (const QString& key : Catalogue::language_keys()) {
+        if (key == u"timestamp" || without.contains(key))
+            continue;
+        xml += QString("<%1>%2</%1>").arg(key, key == u"season" ? "1" : "text of " + key);
+    }
+    return (xml + "</language>").toUtf8();
 }
 
 // Bundle, storage and server content in temporary folders; the real server on loopback.
@@ -169,6 +194,78 @@ private slots:
         QCOMPARE(Catalogue::attribute(Catalogue::rows(doc, "show").value(0), "name"), QString("old"));
         QVERIFY(traces.contains("catalogue not stored, keeping the local copy: xml/en-vod.xml"));
         QCOMPARE(Catalogue::timestamp(l.quickLoadXML(f.server.url("xml/en-vod.xml").toString())), 42);
+    }
+
+    // A reply nested too deep is refused without a crash or a long wait; the local copy stays.
+    void deep_reply_refused_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::newRow("40,000 levels") << 40000;
+        QTest::newRow("400,000 levels") << 400000;
+    }
+    void deep_reply_refused()
+    {
+        QFETCH(int, levels);
+        Fixture f;
+        f.put(f.bundle_dir, "xml/en-vod.xml", videos(42, "local"));
+        f.put(f.server_dir, "xml/en-vod.xml", deep_videos(43, levels));
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        TraceCapture traces;
+        const QDomDocument doc = f.latest(l, "xml/en-vod.xml");
+        QCOMPARE(Catalogue::attribute(Catalogue::rows(doc, "show").value(0), "name"), QString("local"));
+        QVERIFY(!f.files.storage.exists("xml/en-vod.xml"));
+        QVERIFY(traces.contains("catalogue fetch unreadable xml/en-vod.xml: elements nested deeper than 8"));
+    }
+
+    // A newer language catalogue is taken only with every key the app reads.
+    void language_reply_needs_every_key_data()
+    {
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("every key") << language(3) << true;
+        QTest::newRow("one key missing") << language(3, {"no_connection_again"}) << false;
+        QTest::newRow("no season") << language(3, {"season"}) << false;
+        QTest::newRow("the right root and no keys") << QByteArray("<language><timestamp>3</timestamp></language>") << false;
+    }
+    void language_reply_needs_every_key()
+    {
+        QFETCH(QByteArray, served);
+        QFETCH(bool, taken);
+        Fixture f;
+        f.put(f.bundle_dir, "xml/language_cy.xml", language(2));
+        f.put(f.server_dir, "xml/language_cy.xml", served);
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        QCOMPARE(Catalogue::timestamp(f.latest(l, "xml/language_cy.xml")), taken ? 3 : 2);
+        QCOMPARE(f.files.storage.exists("xml/language_cy.xml"), taken);
+    }
+
+    // A stored copy that could not be stored today gives way to the bundle's, at once.
+    void unusable_stored_copy_gives_way_to_the_bundle_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QByteArray>("bundled");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("20,000 levels") << "xml/en-vod.xml" << videos(42) << deep_videos(50, 20000);
+        QTest::newRow("language missing keys") << "xml/language_en.xml" << language(42)
+                                               << language(50, {"back_btn", "ok_txt"});
+        QTest::newRow("language of 81 bytes") << "xml/language_en.xml" << language(42)
+                                              << QByteArray("<language><timestamp>50</timestamp></language>");
+    }
+    void unusable_stored_copy_gives_way_to_the_bundle()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QByteArray, bundled);
+        QFETCH(QByteArray, stored);
+        Fixture f;
+        f.put(f.bundle_dir, relative, bundled);
+        f.put(f.storage_dir, relative, stored);
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        TraceCapture traces;
+        QCOMPARE(Catalogue::timestamp(l.quickLoadXML(f.server.url(relative).toString())), 42);
+        QVERIFY(!traces.lines.filter("stored catalogue not used " + relative).isEmpty());
     }
 };
 

@@ -370,6 +370,54 @@ private slots:
         QCOMPARE(listing(f.root.filePath("storage")), QStringList());
     }
 
+    // A picture from the network is JPEG or PNG by its content: an SVG that names a local file
+    // (and would have it opened) is refused whatever its address ends in, as is a GIF; nothing
+    // is stored, and a copy stored by an earlier build is not used either.
+    void other_formats_refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format"); // "svg" or "gif"
+        QTest::newRow("svg named png") << "img/pic.png" << "svg";
+        QTest::newRow("svg named svg") << "img/pic.svg" << "svg";
+        QTest::newRow("gif named png") << "img/anim.png" << "gif";
+    }
+    void other_formats_refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        Fixture f;
+        f.put("outside/secret.png", picture(SERVED_SIZE.width(), SERVED_SIZE.height(), "PNG"));
+        const QByteArray svg = QString("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"30\">"
+                                       "<image href=\"file://%1\" xlink:href=\"file://%1\" width=\"40\" height=\"30\"/>"
+                                       "</svg>")
+                                   .arg(f.root.filePath("outside/secret.png"))
+                                   .toUtf8();
+        // Qt writes no GIF: a whole 1 x 1 one by hand.
+        const QByteArray gif =
+            QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+        const QByteArray served = format == "svg" ? svg : gif;
+        f.put("server/" + name, served);
+        QVERIFY(f.server.start());
+
+        CheckIMGUpdate l = f.loader();
+        TraceCapture traces;
+        QCOMPARE(f.load(l, f.address(name)), 1);
+        QCOMPARE(l.response.size(), DEFAULT_SIZE);
+        QVERIFY(traces.contains(QString("[loadLatestIMG] not a picture: %1 : not a JPEG or PNG picture (%2)")
+                                    .arg(f.address(name), format)));
+        FileControl c = f.control();
+        if (name.endsWith(".png"))
+            QCOMPARE(f.report(c, [&] { c.fileSave(f.address(name)); }), QString("close"));
+        QCOMPARE(listing(f.root.filePath("storage")), QStringList());
+
+        f.put("storage/" + name, served);
+        QCOMPARE(f.load(l, f.address(name)), 1);
+        QCOMPARE(l.response.size(), DEFAULT_SIZE);
+        QCOMPARE(f.report(c, [&] { c.getImg(f.address(name)); }), QString("close"));
+        QCOMPARE(f.report(c, [&] { c.getImg(f.address(name), false); }), QString("close"));
+    }
+
     void transfer_cut_short_not_kept()
     {
         Fixture f;

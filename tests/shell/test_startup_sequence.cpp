@@ -221,6 +221,37 @@ private slots:
         QCOMPARE(f.catalogue_gets().size(), 2);
     }
 
+    // Hostile catalogues do not stop the start: a promo list 40,000 levels deep and a language
+    // catalogue of the right root and no keys are refused, and the home screen comes with the
+    // local copies.
+    void hostile_catalogues_refused_on_the_way_home()
+    {
+        Fixture f;
+        f.store_language("en");
+        f.put(f.server_dir, "xml/versions.xml",
+              "<versions><timestamp>1</timestamp><version xml=\"promo_en\" timestamp=\"1\"/>"
+              "<version xml=\"language_en\" timestamp=\"5\"/></versions>");
+        QByteArray deep = "<promos><timestamp>1</timestamp>";
+        for (int i = 0; i < 40000; ++i)
+            deep += "<promo>";
+        for (int i = 0; i < 40000; ++i)
+            deep += "</promo>";
+        f.put(f.server_dir, "xml/promo_en.xml", deep + "</promos>");
+        f.put(f.server_dir, "xml/language_en.xml", "<language><timestamp>5</timestamp></language>");
+        TraceCapture traces;
+        f.start();
+        f.monitor()->report(true);
+        for (const QString name : {"language_en", "promo_en"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(!traces.lines.filter("updated: " + name).isEmpty(), 10000);
+            f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
+        }
+        QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
+        QCOMPARE(f.catalogue_gets().size(), 3);
+        QVERIFY(!f.files.storage.exists("xml/promo_en.xml"));
+        QVERIFY(!f.files.storage.exists("xml/language_en.xml"));
+        QCOMPARE(f.journal.value(0), QString("screen_intro.setup_text:en:Hello"));
+    }
+
     // A version list cannot make the app keep any number of catalogues it does not know.
     void unknown_catalogues_capped()
     {

@@ -1,8 +1,11 @@
 #include "core/catalogue/catalogue.h"
 
+#include "core/diagnostics.h"
+
 #include <QHash>
 #include <algorithm>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace Catalogue {
@@ -87,8 +90,76 @@ bool is_plain_name(const QString& name)
     return plain.match(name).hasMatch();
 }
 
-QDomDocument parse(const QByteArray& bytes, QString* error)
+QList<RowLimit> row_limits(const QString& root)
 {
+    // The carousel shows a handful of slides; the lists scroll a few thousand entries.
+    static const QHash<QString, QList<RowLimit>> limits{
+        {QStringLiteral("promos"), {{QStringLiteral("promo"), 20}}},
+        {QStringLiteral("videos"), {{QStringLiteral("show"), 200}, {QStringLiteral("video"), 2000}}},
+        {QStringLiteral("games"), {{QStringLiteral("game"), 2000}}},
+        {QStringLiteral("storys"), {{QStringLiteral("category"), 200}, {QStringLiteral("story"), 2000}}},
+        {QStringLiteral("versions"), {{QStringLiteral("version"), 100}}},
+        {QStringLiteral("language"), {{QStringLiteral("*"), 500}}},
+    };
+    return limits.value(root);
+}
+
+namespace {
+
+// Reads the document's structure only, stopping at the first element deeper than MAX_DEPTH.
+// Other faults are left to the parser proper, which reports them.
+bool within_depth(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MAX_DEPTH)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void drop_rows_past_limits(QDomDocument& doc, QStringList& notes)
+{
+    const QDomElement root = doc.documentElement();
+    for (const RowLimit& limit : row_limits(root.tagName())) {
+        QList<QDomElement> found;
+        if (limit.row == u"*") {
+            for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                found << e;
+        } else {
+            found = rows(doc, limit.row);
+        }
+        if (found.size() <= limit.max)
+            continue;
+        for (qsizetype i = limit.max; i < found.size(); ++i)
+            found[i].parentNode().removeChild(found[i]);
+        notes << QStringLiteral("[catalogue] <%1>: kept the first %2 of %3 %4 rows")
+                     .arg(root.tagName())
+                     .arg(limit.max)
+                     .arg(found.size())
+                     .arg(limit.row == u"*" ? QStringLiteral("key") : limit.row);
+    }
+}
+
+} // namespace
+
+QDomDocument parse(const QByteArray& bytes, QString* error, QStringList* notes)
+{
+    if (!within_depth(bytes)) {
+        if (error)
+            *error = QStringLiteral("elements nested deeper than %1").arg(MAX_DEPTH);
+        return {};
+    }
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -97,48 +168,89 @@ QDomDocument parse(const QByteArray& bytes, QString* error)
             *error = QStringLiteral("%1 (line %2)").arg(message).arg(line);
         return {};
     }
+    QStringList dropped;
+    drop_rows_past_limits(doc, dropped);
+    if (notes) {
+        *notes << dropped;
+    } else {
+        for (const QString& note : std::as_const(dropped))
+            trace(note);
+    }
     return doc;
 }
 
 namespace {
-void write_node(QXmlStreamWriter& w, const QDomNode& node)
+
+void write_text(QXmlStreamWriter& w, const QString& value)
 {
-    if (node.isElement()) {
-        const QDomElement e = node.toElement();
-        w.writeStartElement(e.tagName());
-        // QDom keeps attributes unordered: write them sorted, so the output is stable.
-        const QDomNamedNodeMap attrs = e.attributes();
-        QList<QDomAttr> sorted;
-        for (int i = 0; i < attrs.count(); ++i)
-            sorted << attrs.item(i).toAttr();
-        std::sort(sorted.begin(), sorted.end(), [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
-        for (const QDomAttr& a : sorted)
-            w.writeAttribute(a.name(), a.value());
-        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling())
-            write_node(w, c);
-        w.writeEndElement();
-    } else if (node.isText() || node.isCDATASection()) {
-        // A text of spaces only would be dropped when read back; CDATA keeps it. An empty one
-        // writes nothing (it would turn <x/> into <x></x>, so the stored form would not settle).
-        const QString value = node.nodeValue();
-        if (value.isEmpty())
-            return;
-        if (value.trimmed().isEmpty()) {
-            w.writeCDATA(value);
-        } else {
-            // A carriage return written as it is would read back as a line feed.
-            const QStringList pieces = value.split(u'\r');
-            for (qsizetype i = 0; i < pieces.size(); ++i) {
-                if (i > 0)
-                    w.writeEntityReference(QStringLiteral("#13"));
-                w.writeCharacters(pieces[i]);
-            }
-        }
-    } else if (node.isEntityReference()) {
-        for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
-            write_node(w, c);
+    // A text of spaces only would be dropped when read back; CDATA keeps it. An empty one
+    // writes nothing (it would turn <x/> into <x></x>, so the stored form would not settle).
+    if (value.isEmpty())
+        return;
+    if (value.trimmed().isEmpty()) {
+        w.writeCDATA(value);
+        return;
+    }
+    // A carriage return written as it is would read back as a line feed.
+    const QStringList pieces = value.split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            w.writeEntityReference(QStringLiteral("#13"));
+        w.writeCharacters(pieces[i]);
     }
 }
+
+void write_start(QXmlStreamWriter& w, const QDomElement& e)
+{
+    w.writeStartElement(e.tagName());
+    // QDom keeps attributes unordered: write them sorted, so the output is stable.
+    const QDomNamedNodeMap attrs = e.attributes();
+    QList<QDomAttr> sorted;
+    for (int i = 0; i < attrs.count(); ++i)
+        sorted << attrs.item(i).toAttr();
+    std::sort(sorted.begin(), sorted.end(), [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
+    for (const QDomAttr& a : sorted)
+        w.writeAttribute(a.name(), a.value());
+}
+
+// Walks the tree with a stack of its own, never by recursion: elements with their attributes,
+// texts and CDATA as text, entity references by their content; nothing else.
+void write_tree(QXmlStreamWriter& w, const QDomElement& root)
+{
+    QList<QDomNode> open; // elements and entity references whose children are being written
+    QDomNode node = root;
+    while (true) {
+        if (node.isElement()) {
+            write_start(w, node.toElement());
+            if (node.hasChildNodes()) {
+                open << node;
+                node = node.firstChild();
+                continue;
+            }
+            w.writeEndElement();
+        } else if (node.isText() || node.isCDATASection()) {
+            write_text(w, node.nodeValue());
+        } else if (node.isEntityReference() && node.hasChildNodes()) {
+            open << node;
+            node = node.firstChild();
+            continue;
+        }
+        // On to the next sibling, closing what ends on the way.
+        while (true) {
+            if (open.isEmpty())
+                return;
+            const QDomNode next = node.nextSibling();
+            if (!next.isNull()) {
+                node = next;
+                break;
+            }
+            node = open.takeLast();
+            if (node.isElement())
+                w.writeEndElement();
+        }
+    }
+}
+
 } // namespace
 
 QByteArray serialise(const QDomDocument& doc)
@@ -146,7 +258,8 @@ QByteArray serialise(const QDomDocument& doc)
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(false);
-    write_node(w, doc.documentElement());
+    if (!doc.documentElement().isNull())
+        write_tree(w, doc.documentElement());
     // The writer stops at text that is not Unicode (a lone surrogate, which some encodings
     // decode to): what it wrote by then would not parse.
     return w.hasError() ? QByteArray() : out;

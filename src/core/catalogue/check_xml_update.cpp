@@ -1,6 +1,7 @@
 #include "core/catalogue/check_xml_update.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/language_keys.h"
 #include "core/check_connection.h"
 #include "core/diagnostics.h"
 #include "platform/http.h"
@@ -22,9 +23,19 @@ QString CheckXMLUpdate::relative_path(const QString& address) const
 QDomDocument CheckXMLUpdate::local_read(const QString& relative) const
 {
     QByteArray bytes;
-    if (!services_.files.storage.read(relative, &bytes) && !services_.files.bundle.read(relative, &bytes))
-        return {};
     QString error;
+    // A stored copy that does not parse (too deep, say) or lacks what the app needs gives way
+    // to the bundle's.
+    if (services_.files.storage.read(relative, &bytes)) {
+        QDomDocument doc = Catalogue::parse(bytes, &error);
+        if (!doc.isNull() && !Catalogue::usable(QFileInfo(relative).completeBaseName(), doc, &error))
+            doc.clear();
+        if (!doc.isNull())
+            return doc;
+        trace(QStringLiteral("stored catalogue not used %1: %2").arg(relative, error));
+    }
+    if (!services_.files.bundle.read(relative, &bytes))
+        return {};
     QDomDocument doc = Catalogue::parse(bytes, &error);
     if (doc.isNull())
         trace(QStringLiteral("unreadable local catalogue %1: %2").arg(relative, error));
@@ -44,6 +55,7 @@ void CheckXMLUpdate::cleanUp()
 void CheckXMLUpdate::loadLatestXML(const QString& address, int deadline_ms)
 {
     timed_out_ = false;
+    ++generation_; // a reply still being judged for an earlier load is dropped
     trace(QStringLiteral("[loadLatestXML]: ") + address);
     address_ = address;
     relative_ = relative_path(address);
@@ -65,40 +77,76 @@ void CheckXMLUpdate::on_fetched(const HttpResult& result)
         finish(local_copy_);
         return;
     }
-    finish(take_reply(services_.files.storage, relative_, local_copy_, result.body));
+    // Parsing a reply of megabytes takes long: off the UI thread, with copies of what it needs.
+    const int generation = generation_;
+    worker_.run([relative = relative_, stamp = Catalogue::timestamp(local_copy_),
+                 root = local_copy_.documentElement().tagName(),
+                 body = result.body] { return judge_reply(relative, stamp, root, body); },
+                [this, generation](const Judged& judged) { on_judged(generation, judged); });
+}
+
+void CheckXMLUpdate::on_judged(int generation, const Judged& judged)
+{
+    if (generation != generation_)
+        return;
+    for (const QString& note : judged.notes)
+        trace(note);
+    finish(store(services_.files.storage, relative_, local_copy_, judged));
+}
+
+CheckXMLUpdate::Judged CheckXMLUpdate::judge_reply(const QString& relative, int local_timestamp,
+                                                   const QString& local_root, const QByteArray& body)
+{
+    Judged out;
+    QString error;
+    const QDomDocument server_copy = Catalogue::parse(body, &error, &out.notes);
+    if (server_copy.isNull()) {
+        out.notes << QStringLiteral("catalogue fetch unreadable %1: %2").arg(relative, error);
+        return out;
+    }
+    // A document of another kind never replaces a catalogue.
+    const QString name = QFileInfo(relative).completeBaseName();
+    const QString expected_root = Catalogue::root_for(name).isEmpty() ? local_root : Catalogue::root_for(name);
+    const QString root = server_copy.documentElement().tagName();
+    if (!expected_root.isEmpty() && root != expected_root) {
+        out.notes << QStringLiteral("catalogue fetch has root <%1>, not <%2>: %3").arg(root, expected_root, relative);
+        return out;
+    }
+    if (Catalogue::timestamp(server_copy) <= local_timestamp)
+        return out;
+    if (!Catalogue::usable(name, server_copy, &error)) {
+        out.notes << QStringLiteral("catalogue fetch not taken %1: %2").arg(relative, error);
+        return out;
+    }
+    out.stored = Catalogue::serialise(server_copy);
+    if (out.stored.isEmpty()) {
+        out.notes << QStringLiteral("catalogue fetch holds text that cannot be stored: ") + relative;
+        return out;
+    }
+    out.server_copy = server_copy;
+    return out;
+}
+
+QDomDocument CheckXMLUpdate::store(const FileArea& storage, const QString& relative, const QDomDocument& local,
+                                   const Judged& judged)
+{
+    if (judged.stored.isEmpty())
+        return local;
+    if (!storage.write(relative, judged.stored)) {
+        trace(QStringLiteral("catalogue not stored, keeping the local copy: ") + relative);
+        return local;
+    }
+    return judged.server_copy;
 }
 
 QDomDocument CheckXMLUpdate::take_reply(const FileArea& storage, const QString& relative, const QDomDocument& local,
                                         const QByteArray& body)
 {
-    QString error;
-    const QDomDocument server_copy = Catalogue::parse(body, &error);
-    if (server_copy.isNull()) {
-        trace(QStringLiteral("catalogue fetch unreadable %1: %2").arg(relative, error));
-        return local;
-    }
-    // A document of another kind never replaces a catalogue.
-    const QString name = QFileInfo(relative).completeBaseName();
-    QString expected_root = Catalogue::root_for(name);
-    if (expected_root.isEmpty())
-        expected_root = local.documentElement().tagName();
-    const QString root = server_copy.documentElement().tagName();
-    if (!expected_root.isEmpty() && root != expected_root) {
-        trace(QStringLiteral("catalogue fetch has root <%1>, not <%2>: %3").arg(root, expected_root, relative));
-        return local;
-    }
-    if (Catalogue::timestamp(server_copy) <= Catalogue::timestamp(local))
-        return local;
-    const QByteArray stored = Catalogue::serialise(server_copy);
-    if (stored.isEmpty()) {
-        trace(QStringLiteral("catalogue fetch holds text that cannot be stored: ") + relative);
-        return local;
-    }
-    if (!storage.write(relative, stored)) {
-        trace(QStringLiteral("catalogue not stored, keeping the local copy: ") + relative);
-        return local;
-    }
-    return server_copy;
+    const Judged judged =
+        judge_reply(relative, Catalogue::timestamp(local), local.documentElement().tagName(), body);
+    for (const QString& note : judged.notes)
+        trace(note);
+    return store(storage, relative, local, judged);
 }
 
 void CheckXMLUpdate::finish(const QDomDocument& result)

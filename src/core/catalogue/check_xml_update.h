@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/background.h"
 #include "platform/file_area.h"
 #include "platform/handle.h"
 
 #include <QDomDocument>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class CheckConnection;
@@ -13,7 +15,8 @@ class Http;
 struct HttpResult;
 
 // Reads catalogues: the quick read gives the best local copy (storage, then bundle) at once;
-// the latest-copy load also asks the content server and stores a strictly newer copy.
+// the latest-copy load also asks the content server and stores a strictly newer copy. A
+// server reply is parsed on a worker thread; xml_ready comes from the event loop.
 class CheckXMLUpdate : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +45,20 @@ public:
     // The address with the first occurrence of kelpo_link removed.
     QString relative_path(const QString& address) const;
 
+    // What a server reply is worth, judged without touching storage (safe on any thread).
+    struct Judged {
+        QDomDocument server_copy;
+        QByteArray stored; // its stored form; empty: the reply is not taken
+        QStringList notes; // trace lines for the owner's thread
+    };
+    // The local copy is known by its timestamp and root (the kind an unknown name must keep).
+    static Judged judge_reply(const QString& relative, int local_timestamp, const QString& local_root,
+                              const QByteArray& body);
+
     // The decision on a server reply for the catalogue at relative, whose local copy is local:
-    // a document of the right kind with a strictly greater timestamp is stored in storage and
-    // returned; anything else returns local and writes nothing.
+    // a document of the right kind (a language catalogue with every key the app reads) with a
+    // strictly greater timestamp is stored in storage and returned; anything else returns local
+    // and writes nothing. All on the calling thread.
     static QDomDocument take_reply(const FileArea& storage, const QString& relative, const QDomDocument& local,
                                    const QByteArray& body);
 
@@ -54,6 +68,9 @@ signals:
 private:
     QDomDocument local_read(const QString& relative) const;
     void on_fetched(const HttpResult& result);
+    void on_judged(int generation, const Judged& judged);
+    static QDomDocument store(const FileArea& storage, const QString& relative, const QDomDocument& local,
+                              const Judged& judged);
     void finish(const QDomDocument& result);
 
     Services services_;
@@ -62,4 +79,6 @@ private:
     QDomDocument local_copy_;
     Handle fetch_;
     bool timed_out_ = false;
+    int generation_ = 0;
+    Background worker_; // last: destroyed first, waiting for a reply being judged
 };

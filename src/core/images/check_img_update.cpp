@@ -131,11 +131,13 @@ bool FileControl::fileExist(const QString& address) const
 void FileControl::cleanUp()
 {
     download_.cancel();
+    ++generation_; // nor does a download being parsed
 }
 
 void FileControl::fileSave(const QString& address)
 {
     download_.cancel();
+    ++generation_;
     cache_path_ = cache_path_for(address);
     file_type_ = address.right(3);
     if (file_type_ != u"jpg" && file_type_ != u"png" && file_type_ != u"xml") {
@@ -163,13 +165,34 @@ void FileControl::on_downloaded(const HttpResult& result)
     QByteArray stored;
     QString why;
     if (file_type_ == u"xml") {
-        const QDomDocument doc = Catalogue::parse(result.body, &why);
-        if (doc.isNull()) {
-            trace(QStringLiteral("download error: not XML: ") + why);
-            emit close();
-            return;
-        }
-        stored = Catalogue::serialise(doc);
+        // Parsed off the UI thread; the result comes back from the event loop.
+        struct Parsed {
+            QByteArray stored;
+            QString why;
+            QStringList notes;
+        };
+        const int generation = ++generation_;
+        worker_.run(
+            [body = result.body] {
+                Parsed out;
+                const QDomDocument doc = Catalogue::parse(body, &out.why, &out.notes);
+                if (!doc.isNull())
+                    out.stored = Catalogue::serialise(doc);
+                return out;
+            },
+            [this, generation](const Parsed& parsed) {
+                if (generation != generation_)
+                    return;
+                for (const QString& note : parsed.notes)
+                    trace(note);
+                if (parsed.stored.isEmpty()) {
+                    trace(QStringLiteral("download error: not XML: ") + parsed.why);
+                    emit close();
+                    return;
+                }
+                store(parsed.stored);
+            });
+        return;
     } else {
         if (decode_picture(result.body, &why).isNull()) {
             trace(QStringLiteral("download error: not a picture: ") + why);
@@ -178,6 +201,11 @@ void FileControl::on_downloaded(const HttpResult& result)
         }
         stored = result.body;
     }
+    store(stored);
+}
+
+void FileControl::store(const QByteArray& stored)
+{
     if (!services_.files.storage.write(cache_path_, stored)) {
         trace(QStringLiteral("[fileSave] not written to the storage directory: ") + cache_path_);
         emit close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background.h"
 #include "platform/file_area.h"
 #include "platform/handle.h"
 
@@ -83,7 +84,8 @@ public:
     // response stays empty, response_size and response_url are set (for a view that decodes
     // the file itself).
     void getImg(const QString& address, bool decode = true);
-    // Stops listening to a download in progress: neither complete() nor close() follows.
+    // Stops listening to a download in progress (or being parsed): neither complete() nor
+    // close() follows.
     void cleanUp();
 
     QImage response;
@@ -96,9 +98,13 @@ signals:
 
 private:
     void on_downloaded(const HttpResult& result);
+    // Writes the bytes under the cache path; complete(), or close() when the write fails.
+    void store(const QByteArray& stored);
 
     Services services_;
     QString cache_path_;
     QString file_type_;
     Handle download_;
+    int generation_ = 0; // a parse that finishes after a newer fileSave or cleanUp is dropped
+    Background worker_;  // last: destroyed first, waiting for a parse in progress
 };

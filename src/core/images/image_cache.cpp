@@ -93,6 +93,11 @@ bool picture_whole(const QByteArray& bytes, QImageReader& reader, QString* error
     const QByteArray format = reader.format();
     if (format.isEmpty())
         return fail(QStringLiteral("not a picture"));
+    // The catalogues name JPEG and PNG pictures only. Other formats are refused by their
+    // content, whatever the address says: an SVG can name other files (<image href="file:...">)
+    // that its decoder would open.
+    if (format != "jpeg" && format != "png")
+        return fail(QStringLiteral("not a JPEG or PNG picture (%1)").arg(QString::fromLatin1(format)));
     // The JPEG and PNG decoders fill in a cut-off file; a whole file ends in its end marker.
     const QByteArray body = without_padding(bytes);
     if (format == "jpeg" && !body.endsWith("\xff\xd9"))

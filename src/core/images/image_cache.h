@@ -23,7 +23,9 @@ bool is_download_address(const QUrl& address);
 struct Files;
 QUrl local_picture_url(const Files& files, const QString& relative);
 
-// Decodes a whole picture file. A null image (with *error set) when QImageReader cannot read
+// Decodes a whole picture file: JPEG or PNG by its content, nothing else (an SVG, GIF or any
+// other format is refused, as the catalogues name none and an SVG can reach outside itself).
+// A null image (with *error set) when it is of another format, when QImageReader cannot read
 // it, or when a JPEG lacks its end marker or a PNG its IEND chunk (a truncated file, which the
 // decoders would otherwise fill in with grey).
 QImage decode_picture(const QByteArray& bytes, QString* error = nullptr);

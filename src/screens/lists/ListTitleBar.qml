@@ -39,6 +39,7 @@ Item {
             width: parent.width - 26 - marks.width - 24
             height: parent.height
             text: root.title ? root.title.lbl_title : ""
+            textFormat: Text.PlainText // a catalogue's title is never markup
             color: "white"
             style: Text.Raised
             styleColor: root.edge

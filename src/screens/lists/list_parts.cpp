@@ -1,5 +1,6 @@
 #include "screens/lists/list_parts.h"
 
+#include "core/catalogue/description.h"
 #include "screens/lists/list_pictures.h"
 
 void ListTitle::set_lbl_title(const QString& text)
@@ -27,7 +28,7 @@ ListEntry::ListEntry(Clock& clock, int index, qreal y, QSize img_size, QObject* 
 
 void ListEntry::set_texts(const QString& lbl_1, const QString& img_url)
 {
-    lbl_1_ = lbl_1;
+    lbl_1_ = Catalogue::safe_description(lbl_1);
     img_url_ = img_url;
     emit texts_changed();
 }

@@ -86,6 +86,7 @@ public:
     // The thumbnail is in (its picture may be null when even the fallback did not decode).
     bool has_picture() const { return picture_in_; }
 
+    // lbl_1 is the catalogue's description, kept as safe styled text (Catalogue::safe_description).
     void set_texts(const QString& lbl_1, const QString& img_url);
     void set_visible(bool visible);
     void set_parts_visible(bool visible);

@@ -201,6 +201,44 @@ private slots:
         QCOMPARE(w.global.video_link, QString("http://h/b.mp4"));
     }
 
+    // A description names pictures, files and links: none is fetched or opened, the bold and the
+    // line break stay. The list's own thumbnail, from the same server, shows the network works.
+    void descriptions_pull_nothing_in_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("videos") << SCREEN_SELECTION_VIDEO << "VideoInfo";
+        QTest::newRow("games") << SCREEN_SELECTION_GAME << "GameHolder";
+        QTest::newRow("stories") << SCREEN_SELECTION_STORY << "StoryInfo";
+    }
+    void descriptions_pull_nothing_in()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, holder);
+        ListWorld w;
+        QVERIFY(w.start());
+        w.serve_picture("thumb.png", ListWorld::plain(QColor(220, 40, 40)));
+        QVERIFY(write_file(w.content_dir.path(), "bait/x.png", ListWorld::png(ListWorld::plain(Qt::black))));
+        const QString bait = "<b>Bold</b><br/>line<img src=\"" + w.server.url("bait/x.png").toString() +
+                             "\"><img src=\"file://" + w.content_dir.path() + "/bait/x.png\"><img src=\"qrc:/x.png\">"
+                             "<img src=\"image://art/x\"><a href=\"" + w.server.url("bait/x.png").toString() + "\">link</a>";
+        const Row row{bait, "thumb.png", "/video/a.mp4", "/video/a.mp4"};
+        w.ship_videos({Group{"Songs", {row}}});
+        w.ship_games({row});
+        w.ship_stories({Group{"Books", {row}}});
+        Window view(w.global, w.monitors);
+        QVERIFY(view.open(screen, lists_of(w), setup_of(w), true));
+        QTRY_COMPARE_WITH_TIMEOUT(w.gets("img/thumb.png"), 1, 10000);
+        QQuickItem* text = view.find("lbl_1", 0, view.find(holder, 0));
+        QVERIFY(text);
+        view.window->grabWindow();
+        QTest::qWait(300);
+        view.window->grabWindow();
+        QCOMPARE(w.gets("bait/"), 0);
+        QVERIFY(text->property("text").toString().endsWith("<b>Bold</b><br/>linelink"));
+        QVERIFY(text->property("contentHeight").toReal() > 0);
+    }
+
     // The game list: an external game's no-connection question in the view, then Play.
     void game_list()
     {
