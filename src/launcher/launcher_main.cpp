@@ -60,13 +60,14 @@ bool run_module(Module& module, const PibModuleHost& host, const QString& path, 
     return true;
 }
 
-// Maps the module ahead; it starts later, from the preloader. A module that does not load here
-// is left to the preloader to report.
-void map_module(Module& module, const QString& path)
+// Maps the module ahead; it starts later, from the preloader. Only a module the preloader has
+// checked and kept is mapped (a damaged file would fault in the dynamic loader); one that does
+// not load here is left to the preloader to report.
+void map_module(Module& module, const Preloader& preloader)
 {
-    if (!QFileInfo(path).isFile())
+    if (preloader.refused())
         return;
-    module.mapped.setFileName(path);
+    module.mapped.setFileName(preloader.setup().module_path);
     module.mapped.load();
 }
 
@@ -140,9 +141,8 @@ int main(int argc, char* argv[])
     // each step only while the view is still loading. The module starts once the splash is out.
     QQmlComponent view(&engine, QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")),
                        QQmlComponent::Asynchronous);
-    const QString module_path = preloader.setup().module_path;
     WarmStart::while_waiting([&view] { return view.isLoading(); },
-                             {[&] { map_module(module, module_path); }, [&warm] { warm.list_fonts(); },
+                             {[&] { map_module(module, preloader); }, [&warm] { warm.list_fonts(); },
                               [&] { warm_up_module(module); }});
     while (view.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
