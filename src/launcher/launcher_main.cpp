@@ -1,5 +1,6 @@
 // pibapp: a small launcher that shows the splash at once, then reads the main module and runs it
-// in the splash's place.
+// in the splash's place. The module is checked and mapped on the UI thread before the splash's
+// first frame, in the wait for the launcher's view (see main()); it starts after that frame.
 #include "app/pib_module.h"
 #include "core/app_config.h"
 #include "core/diagnostics.h"
@@ -138,7 +139,11 @@ int main(int argc, char* argv[])
     engine.addImageProvider(QStringLiteral("splash"), new SplashImages(warm));
     // The view's types load on the QML thread. This thread would only wait for them, so it maps
     // the module, lists the fonts and lets the module load its first screen's fonts meanwhile,
-    // each step only while the view is still loading. The module starts once the splash is out.
+    // each step only while the view is still loading. All of it runs here, on the UI thread,
+    // before the splash's first frame: mapped after that frame instead, the splash came about
+    // 5 ms sooner and the home screen about 4 ms later; mapped on a worker, both came later
+    // (the dynamic loader's lock and the processor shared with this thread). The module starts
+    // once the splash is out.
     QQmlComponent view(&engine, QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")),
                        QQmlComponent::Asynchronous);
     WarmStart::while_waiting([&view] { return view.isLoading(); },

@@ -16,7 +16,8 @@ Preloader::Preloader(Setup setup, Clock& clock, Runner runner, QObject* parent)
         notice_ = QStringLiteral("The module file %1 is missing. Please include it in the application package.").arg(name);
         return;
     }
-    // Its headers only, before anything maps it. One that cannot be opened is reported when read.
+    // Its headers only (two small reads, about 0.1 ms), before anything maps it. One that cannot
+    // be opened is reported when it is read.
     QFile file(setup_.module_path);
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (const QString damage = module_check::file_damage(file); !damage.isEmpty()) {
