@@ -140,10 +140,10 @@ int main(int argc, char* argv[])
     // The view's types load on the QML thread. This thread would only wait for them, so it maps
     // the module, lists the fonts and lets the module load its first screen's fonts meanwhile,
     // each step only while the view is still loading. All of it runs here, on the UI thread,
-    // before the splash's first frame: mapped after that frame instead, the splash came about
-    // 5 ms sooner and the home screen about 4 ms later; mapped on a worker, both came later
-    // (the dynamic loader's lock and the processor shared with this thread). The module starts
-    // once the splash is out.
+    // before the splash's first frame: mapped after that frame instead, the splash came 3 to
+    // 5 ms sooner and the home screen 3 to 8 ms later (medians of bench_startup); mapped on a
+    // worker, the home screen came later and the splash no sooner (the dynamic loader's lock
+    // and the processor shared with this thread). The module starts once the splash is out.
     QQmlComponent view(&engine, QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")),
                        QQmlComponent::Asynchronous);
     WarmStart::while_waiting([&view] { return view.isLoading(); },
