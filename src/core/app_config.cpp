@@ -3,6 +3,7 @@
 #include "platform/camera/camera.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
@@ -98,8 +99,14 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         return set_int(&c->catalogue_limit, value, name, error, 1);
     else if (name == u"storage-dir")
         c->storage_dir = value;
-    else if (name == u"bundle-dir")
+    else if (name == u"bundle-dir") {
+        // Read only, never made: one that is not there would start on a blank screen.
+        if (!value.isEmpty() && !QFileInfo(value).isDir()) {
+            *error = QStringLiteral("--bundle-dir: no such folder: %1").arg(value);
+            return false;
+        }
         c->bundle_dir = value;
+    }
     else if (name == u"manufacturer")
         c->manufacturer = value;
     else if (name == u"quit-after")
@@ -169,7 +176,14 @@ ConfigParse parse_config(const QStringList& args, const QProcessEnvironment& env
         parser.addOption(QCommandLineOption(name, QString::fromLatin1(o.help) + QStringLiteral(" [%1]").arg(env_name(name)),
                                             QString::fromLatin1(o.value_name)));
     }
+    // Qt names the program after the application object, which the launcher makes only once the
+    // options are read (--help needs no display): the name is taken from the arguments.
     result.help_text = parser.helpText();
+    const QString program =
+        args.isEmpty() || args.first().isEmpty() ? QStringLiteral("pibapp") : QFileInfo(args.first()).fileName();
+    const qsizetype usage_end = result.help_text.indexOf(u" [options]");
+    if (result.help_text.startsWith(u"Usage: ") && usage_end > 0)
+        result.help_text.replace(7, usage_end - 7, program);
 
     // Qt's own options (-platform, -style, ...) are left to QGuiApplication.
     QStringList own;

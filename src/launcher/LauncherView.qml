@@ -26,7 +26,8 @@ Window {
     }
 
     // Centred, bold, red and large, wrapping; it takes no touches and cannot be selected. Made
-    // only when there is something to say (an idle text still costs a font at start).
+    // only when there is something to say (an idle text still costs a font at start). A long
+    // notice shrinks to fit the stage (a word longer than a line, a file name, is broken).
     Loader {
         anchors.fill: parent
         z: 1000
@@ -37,6 +38,9 @@ Window {
             color: "red"
             font.bold: true
             font.pointSize: 60
+            fontSizeMode: Text.Fit
+            minimumPointSize: 8
+            padding: 16
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

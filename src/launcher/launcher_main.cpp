@@ -1,5 +1,6 @@
 // pibapp: a small launcher that shows the splash at once, then reads the main module and runs it
-// in the splash's place.
+// in the splash's place. The module is checked and mapped on the UI thread before the splash's
+// first frame, in the wait for the launcher's view (see main()); it starts after that frame.
 #include "app/pib_module.h"
 #include "core/app_config.h"
 #include "core/diagnostics.h"
@@ -60,13 +61,14 @@ bool run_module(Module& module, const PibModuleHost& host, const QString& path, 
     return true;
 }
 
-// Maps the module ahead; it starts later, from the preloader. A module that does not load here
-// is left to the preloader to report.
-void map_module(Module& module, const QString& path)
+// Maps the module ahead; it starts later, from the preloader. Only a module the preloader has
+// checked and kept is mapped (a damaged file would fault in the dynamic loader); one that does
+// not load here is left to the preloader to report.
+void map_module(Module& module, const Preloader& preloader)
 {
-    if (!QFileInfo(path).isFile())
+    if (preloader.refused())
         return;
-    module.mapped.setFileName(path);
+    module.mapped.setFileName(preloader.setup().module_path);
     module.mapped.load();
 }
 
@@ -137,12 +139,15 @@ int main(int argc, char* argv[])
     engine.addImageProvider(QStringLiteral("splash"), new SplashImages(warm));
     // The view's types load on the QML thread. This thread would only wait for them, so it maps
     // the module, lists the fonts and lets the module load its first screen's fonts meanwhile,
-    // each step only while the view is still loading. The module starts once the splash is out.
+    // each step only while the view is still loading. All of it runs here, on the UI thread,
+    // before the splash's first frame: mapped after that frame instead, the splash came 3 to
+    // 5 ms sooner and the home screen 3 to 8 ms later (medians of bench_startup); mapped on a
+    // worker, the home screen came later and the splash no sooner (the dynamic loader's lock
+    // and the processor shared with this thread). The module starts once the splash is out.
     QQmlComponent view(&engine, QUrl(QStringLiteral("qrc:/pibsplash/launcher/LauncherView.qml")),
                        QQmlComponent::Asynchronous);
-    const QString module_path = preloader.setup().module_path;
     WarmStart::while_waiting([&view] { return view.isLoading(); },
-                             {[&] { map_module(module, module_path); }, [&warm] { warm.list_fonts(); },
+                             {[&] { map_module(module, preloader); }, [&warm] { warm.list_fonts(); },
                               [&] { warm_up_module(module); }});
     while (view.isLoading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,6 +1,7 @@
 #include "launcher/preloader.h"
 
 #include "core/diagnostics.h"
+#include "launcher/module_check.h"
 #include "platform/clock.h"
 
 #include <QFileInfo>
@@ -9,10 +10,20 @@
 Preloader::Preloader(Setup setup, Clock& clock, Runner runner, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), clock_(clock), runner_(std::move(runner))
 {
+    const QString name = QFileInfo(setup_.module_path).fileName();
     if (!QFileInfo(setup_.module_path).isFile()) {
-        missing_ = true;
-        notice_ = QStringLiteral("The module file %1 is missing. Please include it in the application package.")
-                      .arg(QFileInfo(setup_.module_path).fileName());
+        refused_ = true;
+        notice_ = QStringLiteral("The module file %1 is missing. Please include it in the application package.").arg(name);
+        return;
+    }
+    // Its headers only (two small reads, about 0.1 ms), before anything maps it. One that cannot
+    // be opened is reported when it is read.
+    QFile file(setup_.module_path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (const QString damage = module_check::file_damage(file); !damage.isEmpty()) {
+            refused_ = true;
+            notice_ = QStringLiteral("The module file %1 is damaged: %2").arg(name, damage);
+        }
     }
 }
 
@@ -32,7 +43,7 @@ void Preloader::placed()
     if (placed_)
         return;
     placed_ = true;
-    if (missing_) {
+    if (refused_) {
         trace(notice_);
         shown_ = true;
         emit notice_changed();
@@ -48,7 +59,7 @@ void Preloader::placed()
 
 void Preloader::splash_shown()
 {
-    if (!placed_ || missing_ || splash_.isEmpty() || file_.isOpen() || running_ || step_.pending())
+    if (!placed_ || refused_ || splash_.isEmpty() || file_.isOpen() || running_ || step_.pending())
         return;
     if (setup_.delay_ms > 0) {
         delaying_ = true;

@@ -13,7 +13,8 @@ class Clock;
 // Shows one thing at a time: the splash picture, then the main module once it has been read and
 // started and its root has something to show (until then the splash stays, so no frame shows a
 // half-made app). Without a splash it shows a loading notice with the share read; when the module file
-// is missing it shows only a notice naming it.
+// is missing or damaged (its headers checked before anything maps it) it shows only a notice
+// naming it, with the reason.
 class Preloader : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString notice READ notice NOTIFY notice_changed)
@@ -41,9 +42,11 @@ public:
     QUrl splash() const { return splash_; }
     bool reading() const { return file_.isOpen(); }
     bool running() const { return running_; }
+    // The module file is missing or damaged: only the notice shows, nothing is read or run.
+    bool refused() const { return refused_; }
     // Placed, and the module is on its way: to be read or started, not held by the delay and
     // not failed.
-    bool starting() const { return placed_ && !missing_ && !failed_ && !running_ && !delaying_; }
+    bool starting() const { return placed_ && !refused_ && !failed_ && !running_ && !delaying_; }
 
     // The view is on the stage: show the notice, or the splash, or start reading.
     void placed();
@@ -71,7 +74,7 @@ private:
     Runner runner_;
     QString notice_;
     bool shown_ = false;
-    bool missing_ = false;
+    bool refused_ = false;
     bool placed_ = false;
     bool running_ = false;
     bool failed_ = false;

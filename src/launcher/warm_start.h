@@ -10,7 +10,8 @@
 
 // Start-up work done while the launcher's window is being made: on workers, reading the font
 // configuration and decoding the splash picture (each result is waited for where it is needed);
-// on the UI thread, work of later that fits in the wait for the window's view.
+// on the UI thread, work of later that fits in the wait for the window's view (and so comes
+// before its first frame).
 class WarmStart {
 public:
     WarmStart() = default;

@@ -12,7 +12,7 @@ class TestAppSmoke : public QObject {
     Q_OBJECT
 
     int run_app(const QStringList& args, QString* err = nullptr,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), QString* out = nullptr)
     {
         QProcess app;
         app.setProcessEnvironment(env);
@@ -23,6 +23,8 @@ class TestAppSmoke : public QObject {
         }
         if (err)
             *err = QString::fromUtf8(app.readAllStandardError());
+        if (out)
+            *out = QString::fromUtf8(app.readAllStandardOutput());
         return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -2;
     }
 
@@ -94,13 +96,24 @@ private slots:
 
     void help_and_bad_options()
     {
-        QCOMPARE(run_app({"--help"}), 0);
+        QString out;
+        QCOMPARE(run_app({"--help"}, nullptr, QProcessEnvironment::systemEnvironment(), &out), 0);
+        QVERIFY2(out.startsWith("Usage: pibapp [options]\n"), qPrintable(out.section('\n', 0, 0)));
         // Without any display.
         QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
         for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             bare.remove(var);
         QCOMPARE(run_app({"--help"}, nullptr, bare), 0);
         QString err;
+        // A bundle folder that is not there is refused before any window (there is no display).
+        QTemporaryDir storage;
+        const QString nowhere = storage.filePath("no-bundle");
+        QCOMPARE(run_app({"--bundle-dir", nowhere, "--storage-dir", storage.path()}, &err, bare), 1);
+        QVERIFY2(err.contains("--bundle-dir: no such folder: " + nowhere), qPrintable(err));
+        QProcessEnvironment bundle_env = bare;
+        bundle_env.insert("PIBAPP_BUNDLE_DIR", nowhere);
+        QCOMPARE(run_app({"--storage-dir", storage.path()}, &err, bundle_env), 1);
+        QVERIFY2(err.contains("PIBAPP_BUNDLE_DIR: --bundle-dir: no such folder"), qPrintable(err));
         QCOMPARE(run_app({"--deadline-ms", "0"}, &err, bare), 1);
         QVERIFY(err.contains("deadline-ms"));
         QCOMPARE(run_app({"--timeout-ms", "never"}, &err), 1);

@@ -45,6 +45,10 @@ private slots:
         QTest::newRow("gallery") << QStringList{"--gallery-dir", "/tmp/g"} << QStringList{} << "gallery" << "/tmp/g";
         QTest::newRow("game") << QStringList{"--game", "ballGame"} << QStringList{} << "game" << "ballGame";
         QTest::newRow("game from env") << QStringList{} << QStringList{"PIBAPP_GAME=wackaweed"} << "game" << "wackaweed";
+        QTest::newRow("bundle") << QStringList{"--bundle-dir", QDir::tempPath()} << QStringList{} << "bundle" << QDir::tempPath();
+        QTest::newRow("bundle from env") << QStringList{} << QStringList{"PIBAPP_BUNDLE_DIR=" + QDir::tempPath()} << "bundle"
+                                         << QDir::tempPath();
+        QTest::newRow("empty bundle: the default") << QStringList{"--bundle-dir", ""} << QStringList{} << "bundle" << "";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
                                             << QStringList{} << "manufacturer" << "Android";
     }
@@ -67,7 +71,7 @@ private slots:
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
             {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation},
-            {"gallery", c.gallery_dir}};
+            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}};
         QCOMPARE(fields.value(field), expected);
     }
 
@@ -84,6 +88,9 @@ private slots:
         QTest::newRow("bad camera") << QStringList{"--camera", "maybe"} << QStringList{};
         QTest::newRow("bad orientation") << QStringList{"--orientation", "sideways"} << QStringList{};
         QTest::newRow("bad env") << QStringList{} << QStringList{"PIBAPP_QUIT_AFTER=-5"};
+        QTest::newRow("missing bundle") << QStringList{"--bundle-dir", "/nonexistent/pib-bundle"} << QStringList{};
+        QTest::newRow("bundle is a file") << QStringList{"--bundle-dir", QCoreApplication::applicationFilePath()} << QStringList{};
+        QTest::newRow("missing bundle from env") << QStringList{} << QStringList{"PIBAPP_BUNDLE_DIR=/nonexistent/pib-bundle"};
     }
     void rejects()
     {
@@ -99,6 +106,9 @@ private slots:
     {
         const ConfigParse p = parse_config({"pibapp", "--help"}, {});
         QVERIFY(p.help);
+        // The program by the name it was started under, with or without an application object.
+        QVERIFY2(p.help_text.startsWith("Usage: pibapp [options]\n"), qPrintable(p.help_text.section('\n', 0, 0)));
+        QVERIFY(parse_config({"/opt/pib/bin/pibapp", "--help"}, {}).help_text.startsWith("Usage: pibapp [options]\n"));
         for (const char* o : {"--content-url", "--probe-url", "--analytics-url", "--storage-dir", "--quit-after",
                               "--screenshot", "PIBAPP_CONTENT_URL"})
             QVERIFY2(p.help_text.contains(o), o);
