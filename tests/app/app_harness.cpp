@@ -86,6 +86,11 @@ bool AppRun::clean_exit() const
            process_.exitCode() == 0 && process_.error() == QProcess::UnknownError;
 }
 
+bool AppRun::leak_check_crashed() const
+{
+    return output_.contains("Tracer caught signal") && output_.contains("LeakSanitizer has encountered a fatal error");
+}
+
 void AppRun::read_output()
 {
     output_ += process_.readAll();

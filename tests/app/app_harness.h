@@ -32,6 +32,9 @@ public:
     qint64 home_ms() const { return home_ms_; }
     // Ended by itself with status 0.
     bool clean_exit() const;
+    // LeakSanitizer's own thread-stopping tracer crashed at exit (an intermittent fault of the
+    // tool, not a leak report and not the app's): the run says nothing about leaks.
+    bool leak_check_crashed() const;
     QString output() const { return QString::fromUtf8(output_); }
 
     // The folders a run may use besides its storage: HOME (with the XDG folders), TMPDIR,

@@ -240,14 +240,21 @@ private:
     // failure but reported there (the machine may be slow).
     bool run(AppRun& app, int quit_after_ms, const QStringList& extra = {}, bool* in_time = nullptr)
     {
-        QEventLoop loop;
-        QObject::connect(&app, &AppRun::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(quit_after_ms + 15000, &loop, &QEventLoop::quit);
-        app.start(args(quit_after_ms) + extra);
-        loop.exec();
-        if (app.running()) {
-            app.kill();
-            return fail(QStringLiteral("the app did not quit by itself:\n") + app.output());
+        for (int attempt = 0;; ++attempt) {
+            QEventLoop loop;
+            QObject::connect(&app, &AppRun::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(quit_after_ms + 15000, &loop, &QEventLoop::quit);
+            app.start(args(quit_after_ms) + extra);
+            loop.exec();
+            if (app.running()) {
+                app.kill();
+                return fail(QStringLiteral("the app did not quit by itself:\n") + app.output());
+            }
+            // Under the sanitizers the leak check's tracer now and then crashes at exit; that
+            // start is run again, once, so that its leak check counts.
+            if (app.clean_exit() || !app.leak_check_crashed() || attempt > 0)
+                break;
+            say(QStringLiteral("  the leak check's tracer crashed at the app's exit; the start again"));
         }
         if (!app.clean_exit())
             return fail(QStringLiteral("the start did not quit cleanly:\n") + app.output());
