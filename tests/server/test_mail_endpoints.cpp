@@ -264,21 +264,33 @@ void MailEndpointsTest::photoAddressRule_data()
     QTest::newRow("dots, hyphens, underscores") << QByteArray("ab.cd-ef_g@x-y.example.org") << true;
     QTest::newRow("two dots after the at") << QByteArray("ab@mail.example.co.uk") << true;
     QTest::newRow("six-letter ending") << QByteArray("ab@example.museum") << true;
-    QTest::newRow("domain starting with _") << QByteArray("ab@_x.co") << true;
-    QTest::newRow("shortest domain") << QByteArray("ab@c_.de") << true;
-    QTest::newRow("one character before the at") << QByteArray("a@example.com") << false;
-    QTest::newRow("starts with a digit") << QByteArray("1ab@example.com") << false;
-    QTest::newRow("one character between at and the only dot") << QByteArray("ab@c.uk") << false;
+    QTest::newRow("cymru") << QByteArray("mam-gu@ysgol.example.cymru") << true;
+    QTest::newRow("wales") << QByteArray("taid@example.wales") << true;
+    QTest::newRow("plus") << QByteArray("ab+lluniau@example.com") << true;
+    QTest::newRow("one character before the at") << QByteArray("a@example.com") << true;
+    QTest::newRow("starts with a digit") << QByteArray("1ab@example.com") << true;
+    QTest::newRow("one character between at and the only dot") << QByteArray("ab@c.uk") << true;
+    QTest::newRow("domain with an underscore") << QByteArray("ab@_x.co") << false;
     QTest::newRow("one-letter ending") << QByteArray("ab@example.c") << false;
     QTest::newRow("ending in a digit") << QByteArray("ab@example.c1") << false;
+    QTest::newRow("digit-only ending") << QByteArray("ab@example.123") << false;
     QTest::newRow("no dot after the at") << QByteArray("ab@examplecom") << false;
+    QTest::newRow("two dots together") << QByteArray("ab@example..com") << false;
+    QTest::newRow("two dots together before the at") << QByteArray("a..b@example.com") << false;
+    QTest::newRow("label ending in a hyphen") << QByteArray("ab@example-.com") << false;
+    QTest::newRow("empty name") << QByteArray("@example.com") << false;
     QTest::newRow("two ats") << QByteArray("ab@cd@example.com") << false;
     QTest::newRow("space") << QByteArray("a b@example.com") << false;
-    QTest::newRow("plus") << QByteArray("ab+x@example.com") << false;
     QTest::newRow("header after a line break") << QByteArray("ab@example.com\r\nBcc: x@example.com") << false;
     QTest::newRow("non-ASCII") << QByteArray("siân@example.com") << false;
     QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("255 bytes") << QByteArray("ab@" + QByteArray(248, 'x') + ".com") << false;
+    QTest::newRow("254 bytes") << QByteArray(64, 'a') + "@" + QByteArray(63, 'b') + "." + QByteArray(63, 'c') + "." +
+                                      QByteArray(58, 'd') + ".uk"
+                               << true;
+    QTest::newRow("255 bytes") << QByteArray(64, 'a') + "@" + QByteArray(63, 'b') + "." + QByteArray(63, 'c') + "." +
+                                      QByteArray(59, 'd') + ".uk"
+                               << false;
+    QTest::newRow("label of 64") << QByteArray("ab@" + QByteArray(64, 'x') + ".com") << false;
 }
 
 void MailEndpointsTest::photoAddressRule()
@@ -492,9 +504,9 @@ void MailEndpointsTest::sendRefusals_data()
     QTest::newRow("no to_email") << without(good, "to_email") << 400 << QByteArray("missing_field");
     QTest::newRow("no include_kelpo") << without(good, "include_kelpo") << 400 << QByteArray("missing_field");
     QTest::newRow("no attachment") << without(good, "attachment") << 400 << QByteArray("missing_field");
-    QTest::newRow("friend: one character before the at") << with(good, "to_email", "a@example.com") << 400
+    QTest::newRow("friend: no dot after the at") << with(good, "to_email", "friend@example") << 400
                                                           << QByteArray("invalid_address");
-    QTest::newRow("sender: starts with a digit") << with(good, "from_email", "1child@example.org") << 400
+    QTest::newRow("sender: digit-only ending") << with(good, "from_email", "child@example.123") << 400
                                                  << QByteArray("invalid_address");
     QTest::newRow("friend: header injection") << with(good, "to_email", "friend@example.com\r\nBcc: x@example.com")
                                               << 400 << QByteArray("invalid_address");

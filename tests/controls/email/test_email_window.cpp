@@ -123,7 +123,11 @@ private slots:
         QTest::newRow("labels") << "mam_pib@ysgol.sir-gar.example.org" << true;
         QTest::newRow("two letters") << "friend@example.uk" << true;
         QTest::newRow("four letters") << "friend@example.info" << true;
-        QTest::newRow("five letters") << "friend@example.games" << false;
+        QTest::newRow("five letters") << "friend@example.games" << true;
+        QTest::newRow("cymru") << "mam-gu@ysgol-y-llan.cymru" << true;
+        QTest::newRow("wales") << "taid+lluniau@example.wales" << true;
+        QTest::newRow("digits top level") << "friend@example.123" << false;
+        QTest::newRow("double stop") << "friend@example..com" << false;
         QTest::newRow("one letter") << "friend@example.c" << false;
         QTest::newRow("no label") << "friend@com" << false;
         QTest::newRow("starts with a stop") << ".friend@example.com" << false;
@@ -158,7 +162,7 @@ private slots:
 
         // Both wrong: both marks, one status line; a correction then clears them.
         form.type_into("from_row", "mam@example");
-        form.type_into("to_row", "friend@example.games");
+        form.type_into("to_row", "friend@example.c");
         form.tap_send();
         QVERIFY(form.box->error_box_from() && form.box->error_box_to());
         QCOMPARE(form.box->message_txt(), text("email_invalid"));
@@ -220,8 +224,8 @@ private slots:
         form.box->show_email(PHOTO);
         form.box->set_ready(true);
         // Its example text goes at the first tap, and what is typed is all it holds.
-        form.tap_and_type("to_row", "taid@example.com");
-        QCOMPARE(form.box->to_email_txt()->text(), QString("taid@example.com"));
+        form.tap_and_type("to_row", "taid@example.cymru");
+        QCOMPARE(form.box->to_email_txt()->text(), QString("taid@example.cymru"));
         QCOMPARE(form.box->to_email_txt()->color(), EmailWindow::TEXT_DARK);
         form.tap_and_type("msg_row", "Helo");
         QCOMPARE(form.box->msg_txt()->text(), QString("Helo"));

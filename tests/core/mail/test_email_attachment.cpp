@@ -156,18 +156,44 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("plain") << "friend@example.com" << true;
         QTest::newRow("dots and dashes") << "mam.pib-1@ysgol.example.cymru" << true;
+        QTest::newRow("cymru") << "nain@example.cymru" << true;
+        QTest::newRow("wales") << "taid@cyngor.example.wales" << true;
+        QTest::newRow("plus in the name") << "mam+pib@example.org" << true;
         QTest::newRow("upper case") << "Friend@Example.COM" << true;
         QTest::newRow("long top level") << "friend@example.museum" << true;
-        QTest::newRow("one letter name") << "f@example.com" << false;
-        QTest::newRow("starts with a digit") << "1friend@example.com" << false;
-        QTest::newRow("one letter before the stop") << "friend@e.com" << false;
+        QTest::newRow("one letter name") << "f@example.com" << true;
+        QTest::newRow("starts with a digit") << "1friend@example.com" << true;
+        QTest::newRow("one letter before the stop") << "friend@e.com" << true;
+        QTest::newRow("digits in a label") << "friend@ysgol1.example.uk" << true;
         QTest::newRow("ends in a digit") << "friend@example.c0" << false;
+        QTest::newRow("digit-only top level") << "friend@example.123" << false;
         QTest::newRow("one letter top level") << "friend@example.c" << false;
+        QTest::newRow("no stop in the domain") << "friend@localhost" << false;
         QTest::newRow("no at sign") << "friend.example.com" << false;
+        QTest::newRow("two at signs") << "friend@mam@example.com" << false;
+        QTest::newRow("empty name") << "@example.com" << false;
+        QTest::newRow("empty domain") << "friend@" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("double stop in the name") << "mam..pib@example.com" << false;
+        QTest::newRow("name starts with a stop") << ".mam@example.com" << false;
+        QTest::newRow("name ends with a stop") << "mam.@example.com" << false;
+        QTest::newRow("double stop in the domain") << "friend@example..com" << false;
+        QTest::newRow("domain starts with a stop") << "friend@.example.com" << false;
+        QTest::newRow("domain ends with a stop") << "friend@example.com." << false;
+        QTest::newRow("label starts with a hyphen") << "friend@-example.com" << false;
+        QTest::newRow("label ends with a hyphen") << "friend@example-.com" << false;
+        QTest::newRow("underscore in the domain") << "friend@ex_ample.com" << false;
         QTest::newRow("space") << "friend @example.com" << false;
         QTest::newRow("line break") << "friend@example.com\nBcc: x@example.com" << false;
         QTest::newRow("trailing line break") << "friend@example.com\n" << false;
+        QTest::newRow("carriage return") << "friend@example.com\r" << false;
+        QTest::newRow("angle brackets") << "<friend@example.com>" << false;
+        QTest::newRow("not ASCII") << QString::fromUtf8("siân@example.com") << false;
+        QTest::newRow("name of 65") << QString(65, 'a') + "@example.com" << false;
+        QTest::newRow("label of 64") << "friend@" + QString(64, 'a') + ".com" << false;
         QTest::newRow("too long") << QString("f") + QString(250, 'a') + "@example.com" << false;
+        QTest::newRow("254 in all") << QString(64, 'a') + "@" + QString(63, 'b') + "." + QString(63, 'c') + "." +
+                                           QString(58, 'd') + ".uk" << true;
     }
     void uploader_address_rule()
     {
@@ -183,9 +209,8 @@ private slots:
         server_->log();
         const int before = int(posts().size());
         TraceCapture traces;
-        // Passes the form's own rule, not the uploader's.
-        QCOMPARE(send(http, server_->url(), "f@example.com", SENDER, file).failed, 1);
-        QCOMPARE(send(http, server_->url(), FRIEND, "1mam@example.org", file).failed, 1);
+        QCOMPARE(send(http, server_->url(), "friend@example", SENDER, file).failed, 1);
+        QCOMPARE(send(http, server_->url(), FRIEND, "mam@example.123", file).failed, 1);
         QVERIFY(traces.contains("invalid data"));
         QCOMPARE(posts().size(), before);
     }
