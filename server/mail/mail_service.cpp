@@ -115,9 +115,12 @@ MailService::Reply MailService::send(const std::string &client,
   const std::string &from = fields["from_email"];
   if (!is_photo_address(to) || !is_photo_address(from))
     return {400, "invalid_address"};
-  // One line each: a line break could start a header of its own.
+  // The header fields one line each: a line break could start a header of
+  // its own. The message goes base64-encoded in the body, where line breaks
+  // are text.
   for (const char *name : send_fields) {
-    if (!is_single_line_text(fields[name]))
+    const bool body_text = std::string_view(name) == "message";
+    if (!(body_text ? is_multiline_text(fields[name]) : is_single_line_text(fields[name])))
       return {400, "invalid_field"};
   }
   const std::string &kelpo = fields["include_kelpo"];

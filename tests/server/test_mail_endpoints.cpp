@@ -211,6 +211,8 @@ private slots:
 
     void sendsThroughTheOutbox_data();
     void sendsThroughTheOutbox();
+    void messageLinesAreText_data();
+    void messageLinesAreText();
     void uploadRefusals_data();
     void uploadRefusals();
     void sendRefusals_data();
@@ -438,6 +440,37 @@ void MailEndpointsTest::sendsThroughTheOutbox()
         QVERIFY2(!line.contains('@') && !line.contains("example"), qPrintable(line));
 }
 
+void MailEndpointsTest::messageLinesAreText_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("line feeds") << QByteArray("Helo Nain!\nDyma fi.\n\nCariad, Siân");
+    QTest::newRow("CRLF") << QByteArray("Helo Nain!\r\nDyma fi.\r\n\r\nCariad, Siân");
+    QTest::newRow("lone CR") << QByteArray("Helo Nain!\rDyma fi.\r\rCariad, Siân");
+    QTest::newRow("a header-like line") << QByteArray("Helo\r\nBcc: x@example.com\r\n\r\nDyma fi.");
+}
+
+void MailEndpointsTest::messageLinesAreText()
+{
+    QFETCH(QByteArray, message);
+    const QByteArray name = uploaded_name(upload(server_.port_, photo));
+    QVERIFY(!name.isEmpty());
+    const Reply sent = send(server_.port_, with(send_fields(name), "message", message));
+    QCOMPARE(sent.body, QByteArray("1"));
+    const QJsonArray mails = parse_mail(files_in(outbox()));
+    QCOMPARE(mails.size(), 1);
+    const QJsonObject mail = mails[0].toObject();
+    QCOMPARE(mail["defects"].toArray().size(), 0);
+    // Each line end of the message a CRLF of the text, and nothing of it in the headers.
+    QString lines = QString::fromUtf8(message);
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    const QString text = mail["text"].toString();
+    QCOMPARE(text.count("\r\n"), text.count('\r'));
+    QCOMPARE(text.count("\r\n"), text.count('\n'));
+    QVERIFY2(QString(text).replace("\r\n", "\n").startsWith(lines + "\n\n-- \n"), qPrintable(text));
+    QVERIFY(!mail["headers"].toObject().contains("bcc"));
+    QCOMPARE(mail["headers"]["to"].toString(), QString("friend@example.com"));
+}
+
 void MailEndpointsTest::uploadRefusals_data()
 {
     QTest::addColumn<QList<Part>>("parts");
@@ -514,7 +547,9 @@ void MailEndpointsTest::sendRefusals_data()
                                                << QByteArray("invalid_field");
     QTest::newRow("subject: bare line feed") << with(good, "subject", "Hi\nBcc: victim@example.com") << 400
                                              << QByteArray("invalid_field");
-    QTest::newRow("message: line break") << with(good, "message", "one\r\ntwo") << 400 << QByteArray("invalid_field");
+    QTest::newRow("message: control character") << with(good, "message", "one\x01two") << 400
+                                                 << QByteArray("invalid_field");
+    QTest::newRow("message: not UTF-8") << with(good, "message", "caf\xe9") << 400 << QByteArray("invalid_field");
     QTest::newRow("include_kelpo: line break") << with(good, "include_kelpo", "yes\r\nBcc: x@example.com") << 400
                                                << QByteArray("invalid_field");
     QTest::newRow("include_kelpo: neither") << with(good, "include_kelpo", "maybe") << 400
