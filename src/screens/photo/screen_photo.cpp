@@ -721,6 +721,8 @@ void ScreenPhoto::clean_up()
     release_export();
     close_options();
     email_box_.clean_up();
+    // No one sends the e-mail's photo files now (a send under way holds its own copy).
+    remove_email_photos(FileArea(services_.global.storage_dir(), true));
     show_loading(false);
     unhook(confirm_hooks_);
     msg_box_.cleanup();

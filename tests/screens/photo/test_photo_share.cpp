@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(QDir(b.storage().path("img")).entryList(QDir::Files), QStringList{"kelpo_042.jpg"});
     }
 
+    void photo_files_go_with_the_screen()
+    {
+        ShareBooth b;
+        QVERIFY(b.to_form());
+        const QString file = b.screen->img_path();
+        b.screen->email_box()->cancel_btn()->click();
+        QVERIFY(b.storage().exists(file)); // the screen may still send it
+        // An earlier one of ours, and files that only look alike.
+        const QStringList ours{"img/kelpo_007.jpg"};
+        const QStringList others{"img/kelpo_07.jpg", "img/kelpo_0070.jpg", "img/kelpo_abc.jpg", "img/kelpo_007.jpg.x",
+                                 "img/Kelpo_007.jpg", "img/promo/kelpo_007.jpg", "xml/kelpo_007.jpg", "kelpo_007.jpg",
+                                 "img/vid_rain.jpg"};
+        for (const QString& name : ours + others)
+            QVERIFY(write_file(b.global.storage_dir(), name, "x"));
+        b.screen->clean_up();
+        b.screen.reset();
+        QVERIFY(!b.storage().exists(file));
+        for (const QString& name : ours)
+            QVERIFY2(!b.storage().exists(name), qPrintable(name));
+        for (const QString& name : others)
+            QVERIFY2(b.storage().exists(name), qPrintable(name));
+    }
+
     void sent_email_shows_its_notice()
     {
         QTemporaryDir state;
