@@ -264,6 +264,39 @@ private slots:
         QCOMPARE(peer.requests, QStringList{"POST /php/upload.php"});
     }
 
+    void connection_closed_without_a_reply_is_not_sent_again_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("upload, closed") << "/php/upload.php" << false;
+        QTest::newRow("upload, reset") << "/php/upload.php" << true;
+        QTest::newRow("send, closed") << "/php/send.php" << false;
+        QTest::newRow("send, reset") << "/php/send.php" << true;
+    }
+    void connection_closed_without_a_reply_is_not_sent_again()
+    {
+        QFETCH(QString, closing);
+        QFETCH(bool, reset);
+        FaultPeer peer;
+        FaultPeer::Reply named{FaultPeer::response("200 OK", "fileName=a1b2c3.jpg", "text/plain")};
+        named.whole_request = true;
+        peer.on("/php/upload.php", named);
+        // The whole request read, then the connection ends with no reply at all.
+        FaultPeer::Reply none;
+        none.whole_request = true;
+        if (reset)
+            none.reset_after = 0;
+        peer.on(closing, none);
+        Http http(5000);
+        const Outcome o = send(http, peer.url(), FRIEND, SENDER, photo_file("kelpo_005.jpg", jpeg_of_size(300000)));
+        QCOMPARE(o.failed, 1);
+        QCOMPARE(o.success, 0);
+        // Time for a request sent again on its own to arrive.
+        QTest::qWait(300);
+        QCOMPARE(peer.requests.count("POST " + closing), 1);
+        QCOMPARE(peer.requests.size(), closing.endsWith("upload.php") ? 1 : 2);
+    }
+
     void server_that_never_answers_ends_in_failure_data()
     {
         QTest::addColumn<QString>("silent");
