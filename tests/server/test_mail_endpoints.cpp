@@ -5,6 +5,7 @@
 
 #include "mail/address.h"
 #include "mail/jpeg.h"
+#include "mail/mail_queue.h"
 #include "mail/upload_store.h"
 #include "rate_limit.h"
 
@@ -139,10 +140,10 @@ QJsonArray parse_mail(const QStringList& files)
 // An SMTP listener on 127.0.0.1 that stores what it receives.
 class SmtpSink {
 public:
-    bool start(const QString& folder)
+    bool start(const QString& folder, int port = 0)
     {
         folder_ = folder;
-        process_.start(QStringLiteral(PIB_PYTHON), {PIB_MAIL_TOOL, "smtp", folder});
+        process_.start(QStringLiteral(PIB_PYTHON), {PIB_MAIL_TOOL, "smtp", folder, QString::number(port)});
         if (!process_.waitForStarted(guard_ms))
             return false;
         while (!process_.canReadLine() && process_.waitForReadyRead(guard_ms)) {
@@ -162,6 +163,13 @@ public:
     {
         return files_in(folder_).filter(QRegularExpression("\\.eml$"));
     }
+    // Waits until `count` messages and their envelopes have come.
+    QStringList wait_for(int count) const
+    {
+        const bool came = QTest::qWaitFor(
+            [&] { return files_in(folder_).filter(QRegularExpression("\\.json$")).size() >= count; }, guard_ms);
+        return came ? messages() : QStringList();
+    }
     QJsonObject envelope(const QString& message) const
     {
         QFile file(QString(message).replace(".eml", ".json"));
@@ -173,6 +181,34 @@ private:
     QString folder_;
     QProcess process_;
 };
+
+// The .eml files of an outbox once `count` of them are there, whole (no
+// temporary file beside them).
+QStringList delivered(const QString& folder, int count)
+{
+    const bool whole = QTest::qWaitFor(
+        [&] { return files_in(folder).size() == count && files_in(folder).filter(".eml").size() == count; }, guard_ms);
+    return whole ? files_in(folder) : QStringList();
+}
+
+// Waits until the server's standard error has said `text`; all it said so far in `err`.
+bool wait_for_error(Server& server, QString& err, const QString& text)
+{
+    return QTest::qWaitFor(
+        [&] {
+            err += QString::fromUtf8(server.process_.readAllStandardError());
+            return err.contains(text);
+        },
+        guard_ms);
+}
+
+// A port on 127.0.0.1 that nobody listens on (for now).
+int free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 // Checks one parsed message against what was sent.
 void verify_message(const QJsonObject& mail, const QString& to)
@@ -225,6 +261,10 @@ private slots:
     void sendsBySmtp();
     void smtpFailures_data();
     void smtpFailures();
+    void retryWaitsDoubleUpToAnHour();
+    void relayBackUpGetsTheMail();
+    void silentRelayDoesNotHoldTheAnswer();
+    void queueOutlivesARestart();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -411,7 +451,7 @@ void MailEndpointsTest::sendsThroughTheOutbox()
     QCOMPARE(sent.body, QByteArray("1"));
     QVERIFY(files_in(uploads()).isEmpty()); // the upload went with the send
 
-    const QStringList messages = files_in(outbox());
+    const QStringList messages = delivered(outbox(), int(recipients.size()));
     QCOMPARE(messages.size(), recipients.size());
     QVERIFY(messages.filter(QRegularExpression("\\.eml$")).size() == messages.size());
     const QJsonArray mails = parse_mail(messages);
@@ -456,7 +496,7 @@ void MailEndpointsTest::messageLinesAreText()
     QVERIFY(!name.isEmpty());
     const Reply sent = send(server_.port_, with(send_fields(name), "message", message));
     QCOMPARE(sent.body, QByteArray("1"));
-    const QJsonArray mails = parse_mail(files_in(outbox()));
+    const QJsonArray mails = parse_mail(delivered(outbox(), 1));
     QCOMPARE(mails.size(), 1);
     const QJsonObject mail = mails[0].toObject();
     QCOMPARE(mail["defects"].toArray().size(), 0);
@@ -596,7 +636,7 @@ void MailEndpointsTest::sendRefusals()
 
     const Reply fixed = send(server_.port_, send_fields(name));
     QCOMPARE(fixed.body, QByteArray("1"));
-    QCOMPARE(files_in(outbox()).size(), 1);
+    QCOMPARE(delivered(outbox(), 1).size(), 1);
 }
 
 void MailEndpointsTest::rateLimitPerClient()
@@ -689,7 +729,7 @@ void MailEndpointsTest::sendsBySmtp()
     QCOMPARE(sent.status, 200);
     QCOMPARE(sent.body, QByteArray("1"));
 
-    const QStringList messages = sink.messages();
+    const QStringList messages = sink.wait_for(2);
     QCOMPARE(messages.size(), 2);
     const QJsonArray mails = parse_mail(messages);
     QCOMPARE(mails.size(), 2);
@@ -701,6 +741,7 @@ void MailEndpointsTest::sendsBySmtp()
         verify_message(mails[i].toObject(), to[i]);
     }
     QVERIFY(files_in(path("smtp-state/mail/uploads")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("smtp-state/mail/queue")).isEmpty(), guard_ms);
     QVERIFY(!QFile::exists(path("smtp-state/outbox")));
 }
 
@@ -708,44 +749,127 @@ void MailEndpointsTest::smtpFailures_data()
 {
     QTest::addColumn<bool>("relayUp");
     QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("logged");
 
-    QTest::newRow("recipient refused") << true << QByteArray("refuse.me@example.com");
-    QTest::newRow("relay down") << false << QByteArray("friend@example.com");
+    // Refused for good: dropped at the first try. Down: tried again, then dropped.
+    QTest::newRow("recipient refused") << true << QByteArray("refuse.me@example.com") << "dropped after 1 try";
+    QTest::newRow("relay down") << false << QByteArray("friend@example.com") << "dropped after 2 tries";
 }
 
 void MailEndpointsTest::smtpFailures()
 {
     QFETCH(bool, relayUp);
     QFETCH(QByteArray, to);
+    QFETCH(QString, logged);
 
     const QString folder = path(QString("smtp-fail-%1").arg(relayUp));
     QVERIFY(QDir().mkpath(folder + "/in"));
     SmtpSink sink;
-    int port = 0;
+    int port = free_port();
     if (relayUp) {
         QVERIFY(sink.start(folder + "/in"));
         port = sink.port_;
-    } else {
-        QTcpServer closed; // a port nobody listens on once this goes
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        port = closed.serverPort();
     }
     Server server;
-    QVERIFY(server.start(server_arguments(folder + "/state", {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port)})));
+    QVERIFY(server.start(server_arguments(folder + "/state", {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port),
+                                                               "--mail-attempts", "2", "--mail-retry", "1"})));
 
     const QByteArray name = uploaded_name(upload(server.port_, photo));
     const Reply sent = send(server.port_, with(send_fields(name), "to_email", to));
-    QCOMPARE(sent.status, 502);
-    QCOMPARE(sent.body, QByteArray("delivery_failed"));
+    QCOMPARE(sent.status, 200); // queued: the answer does not wait for the relay
+    QCOMPARE(sent.body, QByteArray("1"));
     QVERIFY(files_in(folder + "/state/mail/uploads").isEmpty());
+
+    QString error;
+    QVERIFY2(wait_for_error(server, error, logged), qPrintable(error));
+    QVERIFY2(error.contains("mail delivery failed"), qPrintable(error));
+    QCOMPARE(error.contains("tried again in 1 s"), !relayUp);
+    QVERIFY2(!error.contains('@') && !error.contains("example"), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(folder + "/state/mail/queue").isEmpty(), guard_ms);
     if (relayUp)
         QVERIFY(sink.messages().isEmpty());
+}
 
-    server.process_.kill();
+void MailEndpointsTest::retryWaitsDoubleUpToAnHour()
+{
+    mail::MailQueue queue(path("unused-queue").toStdString(),
+                          mail::make_outbox_delivery(path("unused-outbox").toStdString()), 8,
+                          std::chrono::seconds(60), 10);
+    const QList<QPair<int, int>> waits = {{1, 60}, {2, 120}, {3, 240}, {6, 1920}, {7, 3600}, {30, 3600}};
+    for (const auto& [tries, seconds] : waits)
+        QCOMPARE(queue.delay_after(std::size_t(tries)).count(), seconds);
+    QVERIFY(!QFile::exists(path("unused-queue"))); // nothing stored until something is queued
+}
+
+void MailEndpointsTest::relayBackUpGetsTheMail()
+{
+    // Down at the send and at the first try; listening by the second.
+    const int port = free_port();
+    Server server;
+    QVERIFY(server.start(server_arguments(path("retry-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port), "--mail-retry", "1"})));
+    const QByteArray name = uploaded_name(upload(server.port_, photo));
+    QCOMPARE(send(server.port_, send_fields(name)).body, QByteArray("1"));
+    QString error;
+    QVERIFY2(wait_for_error(server, error, "tried again in 1 s"), qPrintable(error));
+    QVERIFY(QDir().mkpath(path("retry-in")));
+    SmtpSink sink;
+    QVERIFY(sink.start(path("retry-in"), port));
+    const QStringList messages = sink.wait_for(1);
+    QCOMPARE(messages.size(), 1);
+    verify_message(parse_mail(messages).at(0).toObject(), "friend@example.com");
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("retry-state/mail/queue")).isEmpty(), guard_ms);
+}
+
+void MailEndpointsTest::silentRelayDoesNotHoldTheAnswer()
+{
+    // A relay that takes the connection and never says a word.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Server server;
+    QVERIFY(server.start(server_arguments(path("silent-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(silent.serverPort())})));
+    const QByteArray name = uploaded_name(upload(server.port_, photo));
+    const Reply sent = send(server.port_, send_fields(name, "yes"));
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.body, QByteArray("1"));
+    QCOMPARE(files_in(path("silent-state/mail/queue")).size(), 2); // the friend's and the studio's
+    // Stopped while a delivery hangs: it ends at once, and the messages stay queued.
+    QVERIFY(silent.waitForNewConnection(guard_ms));
+    server.process_.terminate();
     QVERIFY(server.finish());
-    const QString error = QString::fromUtf8(server.process_.readAllStandardError());
-    QVERIFY2(error.contains("mail delivery failed"), qPrintable(error));
-    QVERIFY2(!error.contains('@'), qPrintable(error));
+    QCOMPARE(server.process_.exitCode(), 0);
+    QCOMPARE(files_in(path("silent-state/mail/queue")).size(), 2);
+}
+
+void MailEndpointsTest::queueOutlivesARestart()
+{
+    // Queued while the relay is down, the server stopped; the next start delivers.
+    Server first;
+    QVERIFY(first.start(server_arguments(path("restart-state"),
+                                         {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(free_port()),
+                                          "--mail-retry", "3600"})));
+    const QByteArray name = uploaded_name(upload(first.port_, photo));
+    QCOMPARE(send(first.port_, send_fields(name)).body, QByteArray("1"));
+    QString error;
+    QVERIFY2(wait_for_error(first, error, "tried again in 3600 s"), qPrintable(error));
+    first.process_.terminate();
+    QVERIFY(first.finish());
+    QCOMPARE(files_in(path("restart-state/mail/queue")).size(), 1);
+    QVERIFY(QFileInfo(files_in(path("restart-state/mail/queue")).first()).permissions() ==
+            (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+
+    QVERIFY(QDir().mkpath(path("restart-in")));
+    SmtpSink sink;
+    QVERIFY(sink.start(path("restart-in")));
+    Server second;
+    QVERIFY(second.start(server_arguments(path("restart-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(sink.port_)})));
+    const QStringList messages = sink.wait_for(1);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(sink.envelope(messages[0])["rcpt_tos"].toArray(), QJsonArray{"friend@example.com"});
+    verify_message(parse_mail(messages).at(0).toObject(), "friend@example.com");
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("restart-state/mail/queue")).isEmpty(), guard_ms);
 }
 
 QTEST_GUILESS_MAIN(MailEndpointsTest)

@@ -113,7 +113,7 @@ private slots:
         for (const QString& line : traces.lines)
             QVERIFY2(!line.contains("example.org") && !line.contains("example.com"), qPrintable(line));
 
-        QCOMPARE(outbox().size(), 1);
+        QTRY_COMPARE(outbox().size(), 1); // delivered from the server's queue
         const QByteArray eml = message(outbox().first());
         QVERIFY(eml.contains("To: <friend@example.com>\r\n"));
         QVERIFY(eml.contains("Reply-To: <mam.pib@example.org>\r\n"));
@@ -125,7 +125,7 @@ private slots:
 
         // The studio option on: the friend's message and the studio's copy.
         QCOMPARE(send(http, server_->url(), FRIEND, SENDER, file, "yes").success, 1);
-        QCOMPARE(outbox().size(), 3);
+        QTRY_COMPARE(outbox().size(), 3);
         int studio = 0;
         for (const QString& name : outbox())
             studio += message(name).contains("To: <studio@example.org>");
