@@ -683,6 +683,8 @@ void MailEndpointsTest::refusesToStart_data()
                                               << "--mail-from";
     QTest::newRow("no expiry") << args({"--state-dir", path("s"), "--upload-expiry", "0"}) << "upload expiry";
     QTest::newRow("no rate") << args({"--state-dir", path("s"), "--mail-rate", "0"}) << "mail rate";
+    QTest::newRow("no delivery tries") << args({"--state-dir", path("s"), "--mail-attempts", "0"}) << "mail attempts";
+    QTest::newRow("retry past an hour") << args({"--state-dir", path("s"), "--mail-retry", "3601"}) << "mail retry";
 }
 
 void MailEndpointsTest::refusesToStart()
