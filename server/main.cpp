@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
   }
 
   bool ipv6 = options.host.find(':') != std::string::npos;
-  mail.start_expiry();
+  mail.start();
   pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +
                          ":" + std::to_string(port) + "/");

@@ -68,7 +68,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     static constexpr std::string_view valued[] = {
         "--port",       "--content",        "--host",          "--max-hits",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
-        "--studio-address", "--upload-expiry", "--mail-rate", "--login-attempts",
+        "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
+        "--mail-retry", "--login-attempts",
         "--header-timeout", "--body-timeout", "--add-user", "--remove-user"};
     if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
       return fail("unknown option " + std::string(name));
@@ -127,6 +128,18 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad mail rate '" + std::string(*value) + "' (1 to " +
                     std::to_string(mail::max_rate_option) + ")");
       parsed.options.mail.rate = *rate;
+    } else if (name == "--mail-attempts") {
+      auto attempts = parse_count(*value, mail::max_attempts_option);
+      if (!attempts)
+        return fail("bad mail attempts '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_attempts_option) + ")");
+      parsed.options.mail.attempts = *attempts;
+    } else if (name == "--mail-retry") {
+      auto seconds = parse_count(*value, mail::max_retry_delay_option);
+      if (!seconds)
+        return fail("bad mail retry '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_retry_delay_option) + " seconds)");
+      parsed.options.mail.retry_delay = std::chrono::seconds(*seconds);
     } else if (name == "--login-attempts") {
       auto attempts = parse_count(*value, community::max_login_attempts_option);
       if (!attempts)
@@ -178,6 +191,7 @@ std::string usage_text(std::string_view program,
   text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
           "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
+          "       [--mail-attempts N] [--mail-retry SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
           "       [--help]\n";
   text += "       ";
@@ -199,7 +213,7 @@ std::string usage_text(std::string_view program,
   text += ")\n  --state-dir DIR  private state: uploads, the outbox, the accounts;\n"
           "                 never inside a content folder (default ";
   text += defaults.state_dir.empty() ? std::string("none") : defaults.state_dir;
-  text += ")\n  --outbox DIR   where sent e-mails are written as .eml files\n"
+  text += ")\n  --outbox DIR   where delivered e-mails are written as .eml files\n"
           "                 (default: outbox/ in the state folder)\n"
           "  --smtp-url URL send e-mails by SMTP instead, smtp://HOST:PORT or\n"
           "                 smtps://HOST:PORT; a login comes from PIB_SMTP_USER\n"
@@ -215,6 +229,12 @@ std::string usage_text(std::string_view program,
   text += ")\n  --mail-rate N  uploads, and sends, per client address per hour\n"
           "                 (default ";
   text += std::to_string(mail.rate);
+  text += ")\n  --mail-attempts N  delivery tries of a queued e-mail before it is\n"
+          "                 dropped (default ";
+  text += std::to_string(mail.attempts);
+  text += ")\n  --mail-retry SECONDS  the wait after a failed try, doubled after each\n"
+          "                 one up to an hour (default ";
+  text += std::to_string(mail.retry_delay.count());
   text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes; twenty\n"
           "                 times that many names may start failing from one client\n"
           "                 address (default ";

@@ -89,6 +89,13 @@ bool is_single_line_text(std::string_view text) {
   });
 }
 
+bool is_multiline_text(std::string_view text) {
+  return for_each_code_point(text, [](char32_t c) {
+    return (c >= 0x20 || c == '\n' || c == '\r' || c == '\t') &&
+           !(c >= 0x7f && c <= 0x9f);
+  });
+}
+
 std::string markup_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());

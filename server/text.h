@@ -34,6 +34,10 @@ template <class Each> bool for_each_code_point(std::string_view text, Each each)
 // Valid UTF-8 without control characters (C0, DEL, C1): one line of text.
 bool is_single_line_text(std::string_view text);
 
+// Valid UTF-8 without control characters but line breaks (CR, LF) and
+// tabs: text of several lines.
+bool is_multiline_text(std::string_view text);
+
 // `text` with &, <, >, " and ' written as entities, for HTML and XML
 // content and attribute values.
 std::string markup_escape(std::string_view text);

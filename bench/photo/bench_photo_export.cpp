@@ -1,12 +1,13 @@
-// The photo booth's export of a 640 x 960 decorated photo (the test camera's photo, stickers and
-// the logo): the render and the JPEG encoding at quality 100, against libjpeg-turbo's own
+// The photo booth's export of a decorated photo at a phone's screen pixels, 1080 x 1920 unless
+// told (the test camera's photo, stickers and the logo): the render and the JPEG encoding at
+// quality 100, against libjpeg-turbo's own
 // `cjpeg -quality 100` on the same pixels in the same run (its process start, timed on an 8 x 8
 // picture, taken off). Goal: at most 1.3 times cjpeg's time. Then the e-mail path of the real
 // screen on the real clock, from the tap on the e-mail button to the open form, with a heartbeat
 // on the UI thread: its longest gap is the longest UI-thread step. Once without a view (the
 // export's own steps), once drawn in a window offscreen with the software renderer (the
 // spinner's frames too). Goal: at most 8 ms.
-//   bench_photo_export [--runs N]
+//   bench_photo_export [--runs N] [--screen WxH]
 
 #include "../frame_timing.h"
 #include "core/catalogue/catalogue.h"
@@ -17,6 +18,7 @@
 #include "platform/gallery/gallery.h"
 #include "platform/http.h"
 #include "platform/jpeg/jpeg_encoder.h"
+#include "platform/stage.h"
 #include "screens/photo/screen_photo.h"
 #include "support/scripted_monitor.h"
 
@@ -32,6 +34,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <cstdio>
 #include <vector>
@@ -94,6 +97,20 @@ int main(int argc, char** argv)
     QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
     const QStringList args = app.arguments();
     const int runs = args.contains("--runs") ? std::max(3, args.value(args.indexOf("--runs") + 1).toInt()) : 25;
+    QSize pixels(1080, 1920);
+    if (args.contains("--screen")) {
+        const QStringList wh = args.value(args.indexOf("--screen") + 1).split(u'x');
+        pixels = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        if (pixels.isEmpty()) {
+            std::fputs("bench_photo_export: --screen WxH, e.g. 1080x1920\n", stderr);
+            return 2;
+        }
+    }
+    // The phone's screen, as the stage reports it to the booth.
+    QWindow device;
+    device.resize(pixels);
+    Stage stage;
+    stage.attach_window(&device);
 
     QTemporaryDir storage;
     ScriptedMonitors monitors;
@@ -112,6 +129,7 @@ int main(int argc, char** argv)
     ScreenPhoto::Services services{global, clock, cameras, bundle};
     services.http = &http;
     services.gallery = &gallery;
+    services.stage = &stage;
     auto make_booth = [&] {
         auto screen = std::make_unique<ScreenPhoto>(services);
         screen->setup_text(language, QStringLiteral("en"));
@@ -220,7 +238,8 @@ int main(int argc, char** argv)
     root.reset();
 
     const auto worst = [](const std::vector<double>& v) { return percentile(v, 1.0); };
-    std::printf("bench_photo_export: 640 x 960 photo, 3 stickers and the logo, quality 100, %d runs (medians)\n", runs);
+    std::printf("bench_photo_export: %d x %d photo, 3 stickers and the logo, quality 100, %d runs (medians)\n",
+                exported.width(), exported.height(), runs);
     std::printf("  export (render and encode): %.2f ms (render %.2f ms, encode %.2f ms), %lld bytes\n", ours,
                 percentile(render_ms, 0.5), percentile(encode_ms, 0.5), static_cast<long long>(jpeg.size()));
     std::printf("  cjpeg -quality 100: %.2f ms (%.2f ms a run, %.2f ms of it the process start), %lld bytes\n", theirs,

@@ -14,24 +14,36 @@ bool is_address_char(char c) { return is_word(c) || c == '.' || c == '-'; }
 } // namespace
 
 bool is_photo_address(std::string_view address) {
-  constexpr std::size_t longest = 254;
+  constexpr std::size_t longest = 254, longest_local = 64, longest_label = 63;
   const std::size_t at = address.find('@');
-  if (address.size() > longest || at == std::string_view::npos)
+  if (address.size() > longest || at == 0 || at == std::string_view::npos ||
+      at > longest_local || address.find('@', at + 1) != std::string_view::npos)
     return false;
   const std::string_view local = address.substr(0, at);
-  const std::string_view domain = address.substr(at + 1);
-  if (local.size() < 2 || !is_letter(local[0]) ||
-      !std::all_of(local.begin(), local.end(), is_address_char))
+  if (local.front() == '.' || local.back() == '.' ||
+      local.find("..") != std::string_view::npos ||
+      !std::all_of(local.begin(), local.end(),
+                   [](char c) { return is_address_char(c) || c == '+'; }))
     return false;
-  // domain: word, one or more, '.', any, two letters. So a full stop at
-  // index 2 or later that leaves at least two characters after it.
-  const std::size_t n = domain.size();
-  if (n < 5 || !is_word(domain[0]) ||
-      !std::all_of(domain.begin(), domain.end(), is_address_char) ||
-      !is_letter(domain[n - 1]) || !is_letter(domain[n - 2]))
-    return false;
-  const std::size_t dot = domain.find('.', 2);
-  return dot != std::string_view::npos && dot + 3 <= n;
+  std::string_view rest = address.substr(at + 1);
+  std::size_t labels = 0;
+  std::string_view label;
+  while (true) {
+    const std::size_t dot = rest.find('.');
+    label = rest.substr(0, dot);
+    ++labels;
+    if (label.empty() || label.size() > longest_label || label.front() == '-' ||
+        label.back() == '-' ||
+        !std::all_of(label.begin(), label.end(),
+                     [](char c) { return is_letter(c) || is_digit(c) || c == '-'; }))
+      return false;
+    if (dot == std::string_view::npos)
+      break;
+    rest.remove_prefix(dot + 1);
+  }
+  // The last label, the top-level domain: letters only (.uk, .cymru, .wales).
+  return labels >= 2 && label.size() >= 2 &&
+         std::all_of(label.begin(), label.end(), is_letter);
 }
 
 bool is_plain_address(std::string_view address) {

@@ -4,11 +4,12 @@
 
 namespace pib::mail {
 
-// The app's uploader rule for the two addresses of a photo e-mail, letters
-// in either case: a letter; one or more of letters, digits, '_', '.', '-';
-// '@'; a letter, digit or '_'; one or more of the same set; a full stop;
-// any number of the set; two letters ending the text. Longer than 254
-// bytes fails too.
+// The rule of the app's form and uploader for the two addresses of a photo
+// e-mail: local@domain, the local part (1 to 64 bytes) of letters, digits
+// and . _ + - with no full stop at either end or two together; the domain
+// two or more labels (1 to 63 bytes) of letters, digits and inner hyphens
+// joined by single full stops, the last all letters, two or more (.uk,
+// .cymru, .wales). Longer than 254 bytes fails too.
 bool is_photo_address(std::string_view address);
 
 // An address of the server's own settings (sender, studio): local@domain,

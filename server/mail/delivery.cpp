@@ -19,8 +19,8 @@ class OutboxDelivery : public Delivery {
 public:
   explicit OutboxDelivery(fs::path folder) : folder_(std::move(folder)) {}
 
-  bool deliver(std::string_view, std::string_view, std::string_view message,
-               std::string &error) override {
+  DeliveryResult deliver(std::string_view, std::string_view, std::string_view message,
+                         const std::atomic<bool> &) override {
     const std::time_t now =
         std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -30,9 +30,8 @@ public:
     std::error_code ec;
     if (write_private_file(folder_, std::string(stamp) + "-" + random_hex(4) + ".eml",
                            message, ec))
-      return true;
-    error = "cannot write to the outbox: " + ec.message();
-    return false;
+      return {true, false, {}};
+    return {false, false, "cannot write to the outbox: " + ec.message()};
   }
 
 private:
@@ -71,13 +70,12 @@ public:
     sodium_memzero(password_.data(), password_.size());
   }
 
-  bool deliver(std::string_view sender, std::string_view recipient,
-               std::string_view message, std::string &error) override {
+  DeliveryResult deliver(std::string_view sender, std::string_view recipient,
+                         std::string_view message,
+                         const std::atomic<bool> &abandon) override {
     CURL *curl = curl_easy_init();
-    if (!curl) {
-      error = "cannot start an SMTP session";
-      return false;
-    }
+    if (!curl)
+      return {false, false, "cannot start an SMTP session"};
     const std::string from = "<" + std::string(sender) + ">";
     curl_slist *recipients =
         curl_slist_append(nullptr, ("<" + std::string(recipient) + ">").c_str());
@@ -93,6 +91,9 @@ public:
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Reader::read);
     curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abandoned);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandon);
     if (!tls_) // STARTTLS: required off the loopback, taken when offered on it
       curl_easy_setopt(curl, CURLOPT_USE_SSL,
                        loopback_ ? CURLUSESSL_TRY : CURLUSESSL_ALL);
@@ -107,14 +108,18 @@ public:
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     if (code == CURLE_OK)
-      return true;
-    error = std::string("SMTP: ") + curl_easy_strerror(code);
+      return {true, false, {}};
+    DeliveryResult result{false, reply >= 500 && reply < 600,
+                          std::string("SMTP: ") + curl_easy_strerror(code)};
     if (reply != 0)
-      error += " (reply " + std::to_string(reply) + ")";
-    return false;
+      result.error += " (reply " + std::to_string(reply) + ")";
+    return result;
   }
 
 private:
+  static int abandoned(void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+  }
   struct Reader {
     std::string_view rest;
     static std::size_t read(char *buffer, std::size_t size, std::size_t count,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,13 +8,20 @@
 
 namespace pib::mail {
 
-// Hands one composed message on. `error` says why not, in words that
-// carry no address.
+struct DeliveryResult {
+  bool delivered = false;
+  bool permanent = false; // refused for good: trying again would not help
+  std::string error;      // why not, in words that carry no address
+};
+
+// Hands one composed message on. Setting `abandon` (from another thread)
+// ends a delivery under way as soon as it can.
 class Delivery {
 public:
   virtual ~Delivery() = default;
-  virtual bool deliver(std::string_view sender, std::string_view recipient,
-                       std::string_view message, std::string &error) = 0;
+  virtual DeliveryResult deliver(std::string_view sender, std::string_view recipient,
+                                 std::string_view message,
+                                 const std::atomic<bool> &abandon) = 0;
 };
 
 // Writes each message as "<UTC date>-<time>-<random>.eml" into a folder,
@@ -21,7 +29,8 @@ public:
 std::unique_ptr<Delivery> make_outbox_delivery(std::filesystem::path folder);
 
 // Sends each message by SMTP through libcurl to `url` (smtp://HOST[:PORT]
-// or smtps://...), logging in when `user` is not empty. Off the loopback
+// or smtps://...), logging in when `user` is not empty. A 5xx reply is a
+// refusal for good. Off the loopback
 // the session is always encrypted: smtps, or STARTTLS, which is then
 // required. curl_global_init must have run.
 std::unique_ptr<Delivery> make_smtp_delivery(std::string url, std::string user,

@@ -51,7 +51,8 @@ MailService::MailService(MailOptions options, const fs::path &state_dir,
     : options_(std::move(options)),
       uploads_(state_dir / "mail" / "uploads", options_.upload_expiry,
                max_waiting_uploads),
-      delivery_(std::move(delivery)),
+      queue_(state_dir / "mail" / "queue", std::move(delivery), options_.attempts,
+             options_.retry_delay, max_queued_messages),
       upload_limit_(options_.rate, std::chrono::hours(1)),
       send_limit_(options_.rate, std::chrono::hours(1)) {}
 
@@ -65,7 +66,8 @@ MailService::~MailService() {
     expiry_.join();
 }
 
-void MailService::start_expiry() {
+void MailService::start() {
+  queue_.start();
   const auto interval = std::clamp<std::chrono::seconds>(
       options_.upload_expiry / 4, std::chrono::seconds(1), std::chrono::seconds(60));
   expiry_ = std::thread([this, interval] {
@@ -115,9 +117,12 @@ MailService::Reply MailService::send(const std::string &client,
   const std::string &from = fields["from_email"];
   if (!is_photo_address(to) || !is_photo_address(from))
     return {400, "invalid_address"};
-  // One line each: a line break could start a header of its own.
+  // The header fields one line each: a line break could start a header of
+  // its own. The message goes base64-encoded in the body, where line breaks
+  // are text.
   for (const char *name : send_fields) {
-    if (!is_single_line_text(fields[name]))
+    const bool body_text = std::string_view(name) == "message";
+    if (!(body_text ? is_multiline_text(fields[name]) : is_single_line_text(fields[name])))
       return {400, "invalid_field"};
   }
   const std::string &kelpo = fields["include_kelpo"];
@@ -134,24 +139,25 @@ MailService::Reply MailService::send(const std::string &client,
   PhotoMail mail{options_.mail_from, to, from, fields["subject"],
                  fields["message"], *photo};
   const auto now = std::chrono::system_clock::now();
-  std::string error;
-  if (!delivery_->deliver(mail.sender, mail.to,
-                          compose_message(mail, now, random_hex(16)), error)) {
-    report_error("mail delivery failed: " + error);
-    return {502, "delivery_failed"};
+  switch (queue_.enqueue("the friend's e-mail", mail.sender, mail.to,
+                         compose_message(mail, now, random_hex(16)))) {
+  case MailQueue::Queued::Yes:
+    break;
+  case MailQueue::Queued::Full:
+    return {503, "busy"};
+  case MailQueue::Queued::Failed:
+    return {500, "server"};
   }
   if (kelpo == "yes" && !options_.studio_address.empty()) {
     mail.to = options_.studio_address;
-    if (!delivery_->deliver(mail.sender, mail.to,
-                            compose_message(mail, now, random_hex(16)), error))
-      report_error("the studio copy was not delivered: " + error);
+    queue_.enqueue("the studio copy", mail.sender, mail.to,
+                   compose_message(mail, now, random_hex(16)));
   }
   return {200, "1"};
 }
 
 void MailService::register_routes(Router &router) {
-  // Both store files, and the send waits on the mail relay: off the
-  // connection threads.
+  // Both store files: off the connection threads. The send only queues.
   router.post(
       "/php/upload.php", max_upload_body,
       [this](const Request &req, Response &res) {

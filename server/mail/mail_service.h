@@ -2,6 +2,7 @@
 
 #include "mail/delivery.h"
 #include "mail/mail_options.h"
+#include "mail/mail_queue.h"
 #include "mail/upload_store.h"
 #include "rate_limit.h"
 
@@ -28,9 +29,12 @@ inline constexpr std::size_t max_subject_bytes = 256;
 inline constexpr std::size_t max_message_bytes = 4096;
 // Uploads waiting for their send; more are refused until some go.
 inline constexpr std::size_t max_waiting_uploads = 256;
+// Messages waiting for delivery; sends are refused (busy) while so many wait.
+inline constexpr std::size_t max_queued_messages = 512;
 
 // The photo e-mail endpoints with their own storage: uploads under
-// mail/uploads/ of the state folder, kept until sent or expired.
+// mail/uploads/ of the state folder, kept until sent or expired, and the
+// messages of each send under mail/queue/ until delivered (MailQueue).
 //
 // POST /php/upload.php
 //   multipart/form-data with a file part "Filedata": a JPEG (checked by its
@@ -44,10 +48,11 @@ inline constexpr std::size_t max_waiting_uploads = 256;
 //   from the upload) and include_kelpo ("yes" or "no"). Sends the photo to
 //   to_email from the configured sender with from_email as Reply-To, and
 //   with "yes" a copy to the studio address; the upload is gone after.
-//   200 with exactly "1" when the friend's message was handed on. Else a
-//   reason: 400 missing_field, invalid_address, invalid_field or
-//   invalid_attachment; 404 unknown_attachment; 413 too_large; 415
-//   not_a_form; 429 rate_limited; 502 delivery_failed.
+//   200 with exactly "1" once the friend's message is queued on disk, at
+//   once: delivery follows from the queue. Else a reason: 400
+//   missing_field, invalid_address, invalid_field or invalid_attachment;
+//   404 unknown_attachment; 413 too_large; 415 not_a_form; 429
+//   rate_limited; 503 busy (the queue is full); 500 server.
 //
 // Addresses and texts never reach a log line.
 class MailService {
@@ -57,11 +62,12 @@ public:
   ~MailService();
 
   void register_routes(Router &router);
-  // Deletes expired uploads now and then on a thread of its own, until
-  // destruction.
-  void start_expiry();
+  // Starts delivering the queue, and deleting expired uploads now and then,
+  // each on a thread of its own, until destruction.
+  void start();
 
   UploadStore &uploads() { return uploads_; }
+  MailQueue &queue() { return queue_; }
 
 private:
   struct Reply {
@@ -78,7 +84,7 @@ private:
 
   MailOptions options_;
   UploadStore uploads_;
-  std::unique_ptr<Delivery> delivery_;
+  MailQueue queue_;
   RateLimiter upload_limit_;
   RateLimiter send_limit_;
 

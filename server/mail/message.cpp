@@ -111,11 +111,15 @@ std::string compose_message(const PhotoMail &mail,
   if (!text.empty())
     text += "\n\n";
   text += "-- \nSent with the Pib app. / Anfonwyd gydag ap Pib.\n";
+  // Every line end of the text (LF, CRLF or a lone CR) as CRLF.
   std::string crlf_text;
-  for (char c : text) {
-    if (c == '\n')
-      crlf_text += '\r';
-    crlf_text += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      continue;
+    if (text[i] == '\n' || text[i] == '\r')
+      crlf_text += "\r\n";
+    else
+      crlf_text += text[i];
   }
 
   std::string out;

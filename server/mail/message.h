@@ -6,8 +6,9 @@
 
 namespace pib::mail {
 
-// What one photo e-mail says. Every text is one line of UTF-8 (checked by
-// the caller); the addresses are plain.
+// What one photo e-mail says. Every text is UTF-8 (checked by the caller):
+// the header fields one line each, the text any number of lines (it goes
+// base64-encoded in the body); the addresses are plain.
 struct PhotoMail {
   std::string sender;   // From: the server's own address
   std::string to;       // To

@@ -4,6 +4,7 @@
 #include "core/app_config.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "core/photo/photo_file.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
 #include "platform/art/art_picture.h"
@@ -80,6 +81,8 @@ Files files_of(const AppConfig& config, const QString& storage_dir)
         config.bundle_dir.isEmpty() ? default_bundle_dir(QCoreApplication::applicationDirPath()) : config.bundle_dir;
     Files files{FileArea(bundle_dir, false), FileArea(storage_dir, true)};
     files.storage.remove_stale_temporaries();
+    // The e-mail's photo files of an earlier run: no photo screen can send them now.
+    remove_email_photos(files.storage);
     return files;
 }
 

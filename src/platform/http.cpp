@@ -4,9 +4,64 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
+#include <QRandomGenerator>
 #include <QNetworkReply>
 #include <QUrlQuery>
+
+#include <cstring>
+
+namespace {
+// A request body that can be read once only. QNetworkAccessManager sends a request again on
+// its own when a connection closes before the reply (a POST too); for that it rewinds the
+// body, which this one refuses, so the request ends in an error instead of going out twice.
+class OnceBody : public QIODevice {
+public:
+    OnceBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(bytes_.size()) - read_);
+        if (n <= 0)
+            return -1;
+        std::memcpy(data, bytes_.constData() + read_, size_t(n));
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
+
+// A POST of these bytes that the network layer never sends a second time by itself.
+QNetworkReply* post_once(QNetworkAccessManager& nam, QNetworkRequest req, QByteArray body)
+{
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    auto* device = new OnceBody(std::move(body), nullptr);
+    QNetworkReply* reply = nam.post(req, device);
+    device->setParent(reply);
+    return reply;
+}
+
+// A multipart boundary's quoted parameter must not hold a quote or a line break.
+QByteArray form_data_name(const QString& name)
+{
+    QByteArray out = name.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return out;
+}
+} // namespace
 
 Http::Http(int timeout_ms, qint64 max_body_bytes)
     : own_clock_(std::make_unique<QtClock>()), clock_(own_clock_.get()), timeout_ms_(timeout_ms > 0 ? timeout_ms : 20000),
@@ -117,22 +172,14 @@ Handle Http::post_form(const QUrl& url, const FormFields& fields, HttpCallback d
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     if (!follow_redirects)
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return track(nam_.post(req, encode_form(fields)), std::move(done));
+    return track(post_once(nam_, req, encode_form(fields)), std::move(done));
 }
 
 Handle Http::upload(const QUrl& url, const QString& file_field, const QString& file_path, const FormFields& fields,
                     HttpCallback done)
 {
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [k, v] : fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(k));
-        part.setBody(v.toUtf8());
-        multi->append(part);
-    }
-    auto* file = new QFile(file_path, multi);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete multi;
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly)) {
         auto state = std::make_shared<HandleState>();
         state->finished = true;
         HttpResult r;
@@ -140,13 +187,20 @@ Handle Http::upload(const QUrl& url, const QString& file_field, const QString& f
         done(r);
         return Handle(state);
     }
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file_field, QFileInfo(file_path).fileName()));
-    part.setBodyDevice(file);
-    multi->append(part);
-    QNetworkReply* reply = nam_.post(request(url, 0), multi);
-    multi->setParent(reply);
-    return track(reply, std::move(done));
+    // Read whole now: the file may go once the request has started.
+    const QByteArray content = file.readAll();
+    const QByteArray boundary = "pib-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                                QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    QByteArray body;
+    for (const auto& [k, v] : fields) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + form_data_name(k) + "\"\r\n\r\n" +
+                v.toUtf8() + "\r\n";
+    }
+    body += "--" + boundary + "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: form-data; name=\"" +
+            form_data_name(file_field) + "\"; filename=\"" + form_data_name(QFileInfo(file_path).fileName()) +
+            "\"\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+    QNetworkRequest req = request(url, 0);
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+                  QString::fromLatin1("multipart/form-data; boundary=\"" + boundary + "\""));
+    return track(post_once(nam_, req, std::move(body)), std::move(done));
 }

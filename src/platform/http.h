@@ -29,7 +29,8 @@ using FormFields = QList<QPair<QString, QString>>;
 
 // HTTP on QNetworkAccessManager. Every request has an idle timeout (no byte for that long)
 // and an overall deadline on the clock (a reply trickled in byte by byte still ends);
-// dropping or cancelling the returned handle aborts it and its callback never runs.
+// dropping or cancelling the returned handle aborts it and its callback never runs. A POST
+// goes out once: when its connection ends without a reply it fails, never sent again.
 class Http {
 public:
     static constexpr int DEFAULT_DEADLINE_MS = 30000;
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] Handle post_form(const QUrl& url, const FormFields& fields, HttpCallback done,
                                    bool follow_redirects = true);
     // multipart/form-data with the file under file_field and the other fields as text parts.
+    // The file is read whole when the call is made.
     [[nodiscard]] Handle upload(const QUrl& url, const QString& file_field, const QString& file_path,
                                 const FormFields& fields, HttpCallback done);
 

@@ -64,3 +64,9 @@ void Stage::attach_window(QWindow* window)
     connect(window, &QWindow::heightChanged, this, follow);
     follow();
 }
+
+QSize Stage::pixel_resolution() const
+{
+    const qreal ratio = window_ ? window_->devicePixelRatio() : 1.0;
+    return QSize(qRound(resolution_.width() * ratio), qRound(resolution_.height() * ratio));
+}

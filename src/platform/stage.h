@@ -38,6 +38,9 @@ public:
     // The device's screen as reported for its natural portrait orientation: X (width) is the
     // window's short side, Y (height) its long side; the design stage's before a window is attached.
     QSize resolution() const { return resolution_; }
+    // The same in the screen's own pixels (the window's size times its device pixel ratio):
+    // 1080 x 1920 on such a phone.
+    QSize pixel_resolution() const;
     // The app-wide touch input: the default (false) reports two-finger gestures and one finger
     // as the pointer; true reports every finger as a touch point of its own.
     bool touch_points() const { return touch_points_; }

@@ -58,6 +58,7 @@ ScreenFactory app_screens(ScreenServices services)
                                         services.cameras ? *services.cameras : *no_cameras, services.files.bundle};
             photo.http = &services.http;
             photo.gallery = services.gallery;
+            photo.stage = &services.stage;
             return std::make_unique<ScreenPhoto>(photo);
         }
         if (name == SCREEN_GAME)

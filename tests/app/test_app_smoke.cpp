@@ -36,8 +36,13 @@ private slots:
         const QStringList offline{"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/",
                                   "--analytics-url", ""};
         QString err;
+        // An e-mail photo left by an earlier run goes at start; other pictures stay.
+        QVERIFY(write_file(storage.path(), "img/kelpo_123.jpg", "x"));
+        QVERIFY(write_file(storage.path(), "img/vid_rain.jpg", "x"));
         // First start: the language box waits for a choice.
         QCOMPARE(run_app(offline + QStringList{"--quit-after", "300", "--screenshot", png}, &err), 0);
+        QVERIFY(!QFile::exists(storage.filePath("img/kelpo_123.jpg")));
+        QVERIFY(QFile::exists(storage.filePath("img/vid_rain.jpg")));
         QVERIFY2(err.contains("[Main clean_up]"), qPrintable(err));
         QVERIFY(!err.contains("current_screen:"));
         const QImage shot(png);

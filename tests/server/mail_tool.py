@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Mail helpers for the server tests.
 
-mail_tool.py smtp DIR
-    An SMTP listener on 127.0.0.1 and a free port; prints "listening PORT"
-    once ready. Each message is stored as DIR/NNN.eml, then DIR/NNN.json
+mail_tool.py smtp DIR [PORT]
+    An SMTP listener on 127.0.0.1 and PORT, or a free port; prints
+    "listening PORT" once ready. Each message is stored as DIR/NNN.eml, then DIR/NNN.json
     (its envelope: mail_from, rcpt_tos). A recipient whose address starts
     with "refuse" is answered 550.
 
@@ -44,12 +44,12 @@ class Store:
         return "250 OK"
 
 
-async def listen(folder):
+async def listen(folder, port):
     from aiosmtpd.smtp import SMTP
 
     store = Store(folder)
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: SMTP(store), "127.0.0.1", 0)
+    server = await loop.create_server(lambda: SMTP(store), "127.0.0.1", port)
     print("listening", server.sockets[0].getsockname()[1], flush=True)
     await server.serve_forever()
 
@@ -78,8 +78,8 @@ def parse(path):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "smtp":
-        asyncio.run(listen(sys.argv[2]))
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "smtp":
+        asyncio.run(listen(sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 0))
     elif len(sys.argv) >= 3 and sys.argv[1] == "parse":
         print(json.dumps([parse(p) for p in sys.argv[2:]]))
     else:

@@ -5,6 +5,7 @@
 
 #include "mail/address.h"
 #include "mail/jpeg.h"
+#include "mail/mail_queue.h"
 #include "mail/upload_store.h"
 #include "rate_limit.h"
 
@@ -139,10 +140,10 @@ QJsonArray parse_mail(const QStringList& files)
 // An SMTP listener on 127.0.0.1 that stores what it receives.
 class SmtpSink {
 public:
-    bool start(const QString& folder)
+    bool start(const QString& folder, int port = 0)
     {
         folder_ = folder;
-        process_.start(QStringLiteral(PIB_PYTHON), {PIB_MAIL_TOOL, "smtp", folder});
+        process_.start(QStringLiteral(PIB_PYTHON), {PIB_MAIL_TOOL, "smtp", folder, QString::number(port)});
         if (!process_.waitForStarted(guard_ms))
             return false;
         while (!process_.canReadLine() && process_.waitForReadyRead(guard_ms)) {
@@ -162,6 +163,13 @@ public:
     {
         return files_in(folder_).filter(QRegularExpression("\\.eml$"));
     }
+    // Waits until `count` messages and their envelopes have come.
+    QStringList wait_for(int count) const
+    {
+        const bool came = QTest::qWaitFor(
+            [&] { return files_in(folder_).filter(QRegularExpression("\\.json$")).size() >= count; }, guard_ms);
+        return came ? messages() : QStringList();
+    }
     QJsonObject envelope(const QString& message) const
     {
         QFile file(QString(message).replace(".eml", ".json"));
@@ -173,6 +181,34 @@ private:
     QString folder_;
     QProcess process_;
 };
+
+// The .eml files of an outbox once `count` of them are there, whole (no
+// temporary file beside them).
+QStringList delivered(const QString& folder, int count)
+{
+    const bool whole = QTest::qWaitFor(
+        [&] { return files_in(folder).size() == count && files_in(folder).filter(".eml").size() == count; }, guard_ms);
+    return whole ? files_in(folder) : QStringList();
+}
+
+// Waits until the server's standard error has said `text`; all it said so far in `err`.
+bool wait_for_error(Server& server, QString& err, const QString& text)
+{
+    return QTest::qWaitFor(
+        [&] {
+            err += QString::fromUtf8(server.process_.readAllStandardError());
+            return err.contains(text);
+        },
+        guard_ms);
+}
+
+// A port on 127.0.0.1 that nobody listens on (for now).
+int free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 // Checks one parsed message against what was sent.
 void verify_message(const QJsonObject& mail, const QString& to)
@@ -211,6 +247,8 @@ private slots:
 
     void sendsThroughTheOutbox_data();
     void sendsThroughTheOutbox();
+    void messageLinesAreText_data();
+    void messageLinesAreText();
     void uploadRefusals_data();
     void uploadRefusals();
     void sendRefusals_data();
@@ -223,6 +261,10 @@ private slots:
     void sendsBySmtp();
     void smtpFailures_data();
     void smtpFailures();
+    void retryWaitsDoubleUpToAnHour();
+    void relayBackUpGetsTheMail();
+    void silentRelayDoesNotHoldTheAnswer();
+    void queueOutlivesARestart();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -264,21 +306,33 @@ void MailEndpointsTest::photoAddressRule_data()
     QTest::newRow("dots, hyphens, underscores") << QByteArray("ab.cd-ef_g@x-y.example.org") << true;
     QTest::newRow("two dots after the at") << QByteArray("ab@mail.example.co.uk") << true;
     QTest::newRow("six-letter ending") << QByteArray("ab@example.museum") << true;
-    QTest::newRow("domain starting with _") << QByteArray("ab@_x.co") << true;
-    QTest::newRow("shortest domain") << QByteArray("ab@c_.de") << true;
-    QTest::newRow("one character before the at") << QByteArray("a@example.com") << false;
-    QTest::newRow("starts with a digit") << QByteArray("1ab@example.com") << false;
-    QTest::newRow("one character between at and the only dot") << QByteArray("ab@c.uk") << false;
+    QTest::newRow("cymru") << QByteArray("mam-gu@ysgol.example.cymru") << true;
+    QTest::newRow("wales") << QByteArray("taid@example.wales") << true;
+    QTest::newRow("plus") << QByteArray("ab+lluniau@example.com") << true;
+    QTest::newRow("one character before the at") << QByteArray("a@example.com") << true;
+    QTest::newRow("starts with a digit") << QByteArray("1ab@example.com") << true;
+    QTest::newRow("one character between at and the only dot") << QByteArray("ab@c.uk") << true;
+    QTest::newRow("domain with an underscore") << QByteArray("ab@_x.co") << false;
     QTest::newRow("one-letter ending") << QByteArray("ab@example.c") << false;
     QTest::newRow("ending in a digit") << QByteArray("ab@example.c1") << false;
+    QTest::newRow("digit-only ending") << QByteArray("ab@example.123") << false;
     QTest::newRow("no dot after the at") << QByteArray("ab@examplecom") << false;
+    QTest::newRow("two dots together") << QByteArray("ab@example..com") << false;
+    QTest::newRow("two dots together before the at") << QByteArray("a..b@example.com") << false;
+    QTest::newRow("label ending in a hyphen") << QByteArray("ab@example-.com") << false;
+    QTest::newRow("empty name") << QByteArray("@example.com") << false;
     QTest::newRow("two ats") << QByteArray("ab@cd@example.com") << false;
     QTest::newRow("space") << QByteArray("a b@example.com") << false;
-    QTest::newRow("plus") << QByteArray("ab+x@example.com") << false;
     QTest::newRow("header after a line break") << QByteArray("ab@example.com\r\nBcc: x@example.com") << false;
     QTest::newRow("non-ASCII") << QByteArray("siân@example.com") << false;
     QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("255 bytes") << QByteArray("ab@" + QByteArray(248, 'x') + ".com") << false;
+    QTest::newRow("254 bytes") << QByteArray(64, 'a') + "@" + QByteArray(63, 'b') + "." + QByteArray(63, 'c') + "." +
+                                      QByteArray(58, 'd') + ".uk"
+                               << true;
+    QTest::newRow("255 bytes") << QByteArray(64, 'a') + "@" + QByteArray(63, 'b') + "." + QByteArray(63, 'c') + "." +
+                                      QByteArray(59, 'd') + ".uk"
+                               << false;
+    QTest::newRow("label of 64") << QByteArray("ab@" + QByteArray(64, 'x') + ".com") << false;
 }
 
 void MailEndpointsTest::photoAddressRule()
@@ -419,7 +473,7 @@ void MailEndpointsTest::sendsThroughTheOutbox()
     QCOMPARE(sent.body, QByteArray("1"));
     QVERIFY(files_in(uploads()).isEmpty()); // the upload went with the send
 
-    const QStringList messages = files_in(outbox());
+    const QStringList messages = delivered(outbox(), int(recipients.size()));
     QCOMPARE(messages.size(), recipients.size());
     QVERIFY(messages.filter(QRegularExpression("\\.eml$")).size() == messages.size());
     const QJsonArray mails = parse_mail(messages);
@@ -446,6 +500,37 @@ void MailEndpointsTest::sendsThroughTheOutbox()
     QCOMPARE(log.at(1), QString("POST /php/send.php 200 1"));
     for (const QString& line : log)
         QVERIFY2(!line.contains('@') && !line.contains("example"), qPrintable(line));
+}
+
+void MailEndpointsTest::messageLinesAreText_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("line feeds") << QByteArray("Helo Nain!\nDyma fi.\n\nCariad, Siân");
+    QTest::newRow("CRLF") << QByteArray("Helo Nain!\r\nDyma fi.\r\n\r\nCariad, Siân");
+    QTest::newRow("lone CR") << QByteArray("Helo Nain!\rDyma fi.\r\rCariad, Siân");
+    QTest::newRow("a header-like line") << QByteArray("Helo\r\nBcc: x@example.com\r\n\r\nDyma fi.");
+}
+
+void MailEndpointsTest::messageLinesAreText()
+{
+    QFETCH(QByteArray, message);
+    const QByteArray name = uploaded_name(upload(server_.port_, photo));
+    QVERIFY(!name.isEmpty());
+    const Reply sent = send(server_.port_, with(send_fields(name), "message", message));
+    QCOMPARE(sent.body, QByteArray("1"));
+    const QJsonArray mails = parse_mail(delivered(outbox(), 1));
+    QCOMPARE(mails.size(), 1);
+    const QJsonObject mail = mails[0].toObject();
+    QCOMPARE(mail["defects"].toArray().size(), 0);
+    // Each line end of the message a CRLF of the text, and nothing of it in the headers.
+    QString lines = QString::fromUtf8(message);
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    const QString text = mail["text"].toString();
+    QCOMPARE(text.count("\r\n"), text.count('\r'));
+    QCOMPARE(text.count("\r\n"), text.count('\n'));
+    QVERIFY2(QString(text).replace("\r\n", "\n").startsWith(lines + "\n\n-- \n"), qPrintable(text));
+    QVERIFY(!mail["headers"].toObject().contains("bcc"));
+    QCOMPARE(mail["headers"]["to"].toString(), QString("friend@example.com"));
 }
 
 void MailEndpointsTest::uploadRefusals_data()
@@ -514,9 +599,9 @@ void MailEndpointsTest::sendRefusals_data()
     QTest::newRow("no to_email") << without(good, "to_email") << 400 << QByteArray("missing_field");
     QTest::newRow("no include_kelpo") << without(good, "include_kelpo") << 400 << QByteArray("missing_field");
     QTest::newRow("no attachment") << without(good, "attachment") << 400 << QByteArray("missing_field");
-    QTest::newRow("friend: one character before the at") << with(good, "to_email", "a@example.com") << 400
+    QTest::newRow("friend: no dot after the at") << with(good, "to_email", "friend@example") << 400
                                                           << QByteArray("invalid_address");
-    QTest::newRow("sender: starts with a digit") << with(good, "from_email", "1child@example.org") << 400
+    QTest::newRow("sender: digit-only ending") << with(good, "from_email", "child@example.123") << 400
                                                  << QByteArray("invalid_address");
     QTest::newRow("friend: header injection") << with(good, "to_email", "friend@example.com\r\nBcc: x@example.com")
                                               << 400 << QByteArray("invalid_address");
@@ -524,7 +609,9 @@ void MailEndpointsTest::sendRefusals_data()
                                                << QByteArray("invalid_field");
     QTest::newRow("subject: bare line feed") << with(good, "subject", "Hi\nBcc: victim@example.com") << 400
                                              << QByteArray("invalid_field");
-    QTest::newRow("message: line break") << with(good, "message", "one\r\ntwo") << 400 << QByteArray("invalid_field");
+    QTest::newRow("message: control character") << with(good, "message", "one\x01two") << 400
+                                                 << QByteArray("invalid_field");
+    QTest::newRow("message: not UTF-8") << with(good, "message", "caf\xe9") << 400 << QByteArray("invalid_field");
     QTest::newRow("include_kelpo: line break") << with(good, "include_kelpo", "yes\r\nBcc: x@example.com") << 400
                                                << QByteArray("invalid_field");
     QTest::newRow("include_kelpo: neither") << with(good, "include_kelpo", "maybe") << 400
@@ -571,7 +658,7 @@ void MailEndpointsTest::sendRefusals()
 
     const Reply fixed = send(server_.port_, send_fields(name));
     QCOMPARE(fixed.body, QByteArray("1"));
-    QCOMPARE(files_in(outbox()).size(), 1);
+    QCOMPARE(delivered(outbox(), 1).size(), 1);
 }
 
 void MailEndpointsTest::rateLimitPerClient()
@@ -618,6 +705,8 @@ void MailEndpointsTest::refusesToStart_data()
                                               << "--mail-from";
     QTest::newRow("no expiry") << args({"--state-dir", path("s"), "--upload-expiry", "0"}) << "upload expiry";
     QTest::newRow("no rate") << args({"--state-dir", path("s"), "--mail-rate", "0"}) << "mail rate";
+    QTest::newRow("no delivery tries") << args({"--state-dir", path("s"), "--mail-attempts", "0"}) << "mail attempts";
+    QTest::newRow("retry past an hour") << args({"--state-dir", path("s"), "--mail-retry", "3601"}) << "mail retry";
 }
 
 void MailEndpointsTest::refusesToStart()
@@ -664,7 +753,7 @@ void MailEndpointsTest::sendsBySmtp()
     QCOMPARE(sent.status, 200);
     QCOMPARE(sent.body, QByteArray("1"));
 
-    const QStringList messages = sink.messages();
+    const QStringList messages = sink.wait_for(2);
     QCOMPARE(messages.size(), 2);
     const QJsonArray mails = parse_mail(messages);
     QCOMPARE(mails.size(), 2);
@@ -676,6 +765,7 @@ void MailEndpointsTest::sendsBySmtp()
         verify_message(mails[i].toObject(), to[i]);
     }
     QVERIFY(files_in(path("smtp-state/mail/uploads")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("smtp-state/mail/queue")).isEmpty(), guard_ms);
     QVERIFY(!QFile::exists(path("smtp-state/outbox")));
 }
 
@@ -683,44 +773,127 @@ void MailEndpointsTest::smtpFailures_data()
 {
     QTest::addColumn<bool>("relayUp");
     QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("logged");
 
-    QTest::newRow("recipient refused") << true << QByteArray("refuse.me@example.com");
-    QTest::newRow("relay down") << false << QByteArray("friend@example.com");
+    // Refused for good: dropped at the first try. Down: tried again, then dropped.
+    QTest::newRow("recipient refused") << true << QByteArray("refuse.me@example.com") << "dropped after 1 try";
+    QTest::newRow("relay down") << false << QByteArray("friend@example.com") << "dropped after 2 tries";
 }
 
 void MailEndpointsTest::smtpFailures()
 {
     QFETCH(bool, relayUp);
     QFETCH(QByteArray, to);
+    QFETCH(QString, logged);
 
     const QString folder = path(QString("smtp-fail-%1").arg(relayUp));
     QVERIFY(QDir().mkpath(folder + "/in"));
     SmtpSink sink;
-    int port = 0;
+    int port = free_port();
     if (relayUp) {
         QVERIFY(sink.start(folder + "/in"));
         port = sink.port_;
-    } else {
-        QTcpServer closed; // a port nobody listens on once this goes
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        port = closed.serverPort();
     }
     Server server;
-    QVERIFY(server.start(server_arguments(folder + "/state", {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port)})));
+    QVERIFY(server.start(server_arguments(folder + "/state", {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port),
+                                                               "--mail-attempts", "2", "--mail-retry", "1"})));
 
     const QByteArray name = uploaded_name(upload(server.port_, photo));
     const Reply sent = send(server.port_, with(send_fields(name), "to_email", to));
-    QCOMPARE(sent.status, 502);
-    QCOMPARE(sent.body, QByteArray("delivery_failed"));
+    QCOMPARE(sent.status, 200); // queued: the answer does not wait for the relay
+    QCOMPARE(sent.body, QByteArray("1"));
     QVERIFY(files_in(folder + "/state/mail/uploads").isEmpty());
+
+    QString error;
+    QVERIFY2(wait_for_error(server, error, logged), qPrintable(error));
+    QVERIFY2(error.contains("mail delivery failed"), qPrintable(error));
+    QCOMPARE(error.contains("tried again in 1 s"), !relayUp);
+    QVERIFY2(!error.contains('@') && !error.contains("example"), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(folder + "/state/mail/queue").isEmpty(), guard_ms);
     if (relayUp)
         QVERIFY(sink.messages().isEmpty());
+}
 
-    server.process_.kill();
+void MailEndpointsTest::retryWaitsDoubleUpToAnHour()
+{
+    mail::MailQueue queue(path("unused-queue").toStdString(),
+                          mail::make_outbox_delivery(path("unused-outbox").toStdString()), 8,
+                          std::chrono::seconds(60), 10);
+    const QList<QPair<int, int>> waits = {{1, 60}, {2, 120}, {3, 240}, {6, 1920}, {7, 3600}, {30, 3600}};
+    for (const auto& [tries, seconds] : waits)
+        QCOMPARE(queue.delay_after(std::size_t(tries)).count(), seconds);
+    QVERIFY(!QFile::exists(path("unused-queue"))); // nothing stored until something is queued
+}
+
+void MailEndpointsTest::relayBackUpGetsTheMail()
+{
+    // Down at the send and at the first try; listening by the second.
+    const int port = free_port();
+    Server server;
+    QVERIFY(server.start(server_arguments(path("retry-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(port), "--mail-retry", "1"})));
+    const QByteArray name = uploaded_name(upload(server.port_, photo));
+    QCOMPARE(send(server.port_, send_fields(name)).body, QByteArray("1"));
+    QString error;
+    QVERIFY2(wait_for_error(server, error, "tried again in 1 s"), qPrintable(error));
+    QVERIFY(QDir().mkpath(path("retry-in")));
+    SmtpSink sink;
+    QVERIFY(sink.start(path("retry-in"), port));
+    const QStringList messages = sink.wait_for(1);
+    QCOMPARE(messages.size(), 1);
+    verify_message(parse_mail(messages).at(0).toObject(), "friend@example.com");
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("retry-state/mail/queue")).isEmpty(), guard_ms);
+}
+
+void MailEndpointsTest::silentRelayDoesNotHoldTheAnswer()
+{
+    // A relay that takes the connection and never says a word.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Server server;
+    QVERIFY(server.start(server_arguments(path("silent-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(silent.serverPort())})));
+    const QByteArray name = uploaded_name(upload(server.port_, photo));
+    const Reply sent = send(server.port_, send_fields(name, "yes"));
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.body, QByteArray("1"));
+    QCOMPARE(files_in(path("silent-state/mail/queue")).size(), 2); // the friend's and the studio's
+    // Stopped while a delivery hangs: it ends at once, and the messages stay queued.
+    QVERIFY(silent.waitForNewConnection(guard_ms));
+    server.process_.terminate();
     QVERIFY(server.finish());
-    const QString error = QString::fromUtf8(server.process_.readAllStandardError());
-    QVERIFY2(error.contains("mail delivery failed"), qPrintable(error));
-    QVERIFY2(!error.contains('@'), qPrintable(error));
+    QCOMPARE(server.process_.exitCode(), 0);
+    QCOMPARE(files_in(path("silent-state/mail/queue")).size(), 2);
+}
+
+void MailEndpointsTest::queueOutlivesARestart()
+{
+    // Queued while the relay is down, the server stopped; the next start delivers.
+    Server first;
+    QVERIFY(first.start(server_arguments(path("restart-state"),
+                                         {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(free_port()),
+                                          "--mail-retry", "3600"})));
+    const QByteArray name = uploaded_name(upload(first.port_, photo));
+    QCOMPARE(send(first.port_, send_fields(name)).body, QByteArray("1"));
+    QString error;
+    QVERIFY2(wait_for_error(first, error, "tried again in 3600 s"), qPrintable(error));
+    first.process_.terminate();
+    QVERIFY(first.finish());
+    QCOMPARE(files_in(path("restart-state/mail/queue")).size(), 1);
+    QVERIFY(QFileInfo(files_in(path("restart-state/mail/queue")).first()).permissions() ==
+            (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+
+    QVERIFY(QDir().mkpath(path("restart-in")));
+    SmtpSink sink;
+    QVERIFY(sink.start(path("restart-in")));
+    Server second;
+    QVERIFY(second.start(server_arguments(path("restart-state"),
+                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(sink.port_)})));
+    const QStringList messages = sink.wait_for(1);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(sink.envelope(messages[0])["rcpt_tos"].toArray(), QJsonArray{"friend@example.com"});
+    verify_message(parse_mail(messages).at(0).toObject(), "friend@example.com");
+    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("restart-state/mail/queue")).isEmpty(), guard_ms);
 }
 
 QTEST_GUILESS_MAIN(MailEndpointsTest)

@@ -16,16 +16,26 @@ FaultPeer::FaultPeer()
             connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
                 *buffer += s->readAll();
-                if (!buffer->contains("\r\n\r\n"))
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
                     return;
                 const QList<QByteArray> parts = buffer->left(buffer->indexOf("\r\n")).split(' ');
+                const QString path = QString::fromLatin1(parts.value(1));
+                const Reply reply = replies_.value(path, Reply{response("404 Not Found", "missing", "text/plain")});
+                if (reply.whole_request) {
+                    qint64 length = 0;
+                    for (const QByteArray& header : buffer->left(end).split('\n'))
+                        if (header.toLower().startsWith("content-length:"))
+                            length = header.mid(15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                }
                 const QString line = QString::fromLatin1(parts.value(0) + ' ' + parts.value(1));
                 buffer->clear();
                 disconnect(s, &QTcpSocket::readyRead, this, nullptr);
                 requests << line;
                 emit requested(line);
-                const QString path = QString::fromLatin1(parts.value(1));
-                serve(s, replies_.value(path, Reply{response("404 Not Found", "missing", "text/plain")}));
+                serve(s, reply);
             });
         }
     });

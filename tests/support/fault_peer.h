@@ -20,6 +20,7 @@ public:
         int drip_every_ms = 50;
         int stall_after = -1;   // >= 0: send only this many bytes, then stay silent
         int reset_after = -1;   // >= 0: send only this many bytes, then reset the connection (RST)
+        bool whole_request = false; // wait for the request's body (Content-Length) before replying
     };
 
     FaultPeer();

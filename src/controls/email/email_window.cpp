@@ -5,14 +5,8 @@
 #include "core/mail/email_attachment.h"
 #include "platform/clock.h"
 
-#include <QRegularExpression>
 
 namespace {
-// Labels "x." repeated then the ending: one label whose characters may hold full stops is the
-// same language, and it cannot make the matching blow up on a long text.
-const QRegularExpression ADDRESS(
-    QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9._\\-]*@[a-z0-9][a-z0-9._\\-]*\\.[a-z]{2,4}")),
-    QRegularExpression::CaseInsensitiveOption);
 constexpr int LONGEST_ADDRESS = 254;
 constexpr int LONGEST_MESSAGE = 1000;
 } // namespace
@@ -41,7 +35,8 @@ EmailWindow::~EmailWindow()
 
 bool EmailWindow::is_valid_address(const QString& address)
 {
-    return address.size() <= LONGEST_ADDRESS && ADDRESS.match(address).hasMatch();
+    // The uploader's rule: what passes here is never refused further on.
+    return EmailAttachment::is_valid_address(address);
 }
 
 void EmailWindow::setup_text(const QDomDocument& texts, const QString& language)

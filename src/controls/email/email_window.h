@@ -79,8 +79,8 @@ public:
     Q_INVOKABLE void restore_email();
     Q_INVOKABLE void clean_up();
 
-    // The form's own address rule: a letter or digit, letters, digits, "-", "." and "_", the
-    // at sign, one or more labels ending in a full stop, and two to four letters at the end.
+    // The form's address rule, the uploader's own (EmailAttachment::is_valid_address): any
+    // top-level domain of letters (.cymru, .wales) and a "+" in the name pass.
     static bool is_valid_address(const QString& address);
 
     bool ready() const { return ready_; }

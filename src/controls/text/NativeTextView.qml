@@ -92,6 +92,7 @@ Item {
         Connections {
             target: input.f
             function onFocus_requested() { input.forceActiveFocus() }
+            function onFocus_release_requested() { input.focus = false }
             function onSelect_requested(anchor, active) { input.select(anchor, active) }
             function onPicture_requested(size) {
                 const asker = input.f

@@ -65,6 +65,10 @@ void NativeText::set_visible(bool visible)
     emit visible_changed();
     if (was != input_shown())
         emit shown_changed();
+    // A hidden input keeps the keyboard focus unless told: shown again, a tap on it would then
+    // bring no focus_in, and what is typed would go where the focus was left.
+    if (!visible && focused_)
+        emit focus_release_requested();
 }
 
 void NativeText::set_borderThickness(int thickness)

@@ -187,6 +187,8 @@ signals:
 
     // Asks of the view.
     void focus_requested();
+    // Hidden while focused: the input gives the focus up (and reports focus_out).
+    void focus_release_requested();
     void select_requested(int anchor, int active);
     void picture_requested(QSize size);
 

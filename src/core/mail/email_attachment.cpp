@@ -3,18 +3,22 @@
 #include "core/diagnostics.h"
 #include "platform/http.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
+#include <QList>
+#include <QStringView>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
-// A letter, one or more of [letter digit _ . -], @, a letter, digit or _, one or more of the
-// same, a full stop, any number of them again, and two letters at the end.
-const QRegularExpression ADDRESS(
-    QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_.\\-]+@[a-z0-9_][a-z0-9_.\\-]+\\.[a-z0-9_.\\-]*[a-z]{2}")),
-    QRegularExpression::CaseInsensitiveOption);
-// No longer address is deliverable; it also bounds the matching.
-constexpr int LONGEST_ADDRESS = 254;
+// No longer address is deliverable; it also bounds the work.
+constexpr qsizetype LONGEST_ADDRESS = 254;
+constexpr qsizetype LONGEST_LOCAL_PART = 64;
+constexpr qsizetype LONGEST_LABEL = 63;
+
+bool is_letter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool is_digit(QChar c) { return c >= u'0' && c <= u'9'; }
 } // namespace
 
 EmailAttachment::EmailAttachment(Http& http, QUrl kelpo_link, QObject* parent)
@@ -26,7 +30,29 @@ EmailAttachment::~EmailAttachment() = default;
 
 bool EmailAttachment::is_valid_address(const QString& address)
 {
-    return address.size() <= LONGEST_ADDRESS && ADDRESS.match(address).hasMatch();
+    const qsizetype at = address.indexOf(u'@');
+    if (address.size() > LONGEST_ADDRESS || at <= 0 || at > LONGEST_LOCAL_PART || address.indexOf(u'@', at + 1) >= 0)
+        return false;
+    const QStringView local = QStringView(address).left(at);
+    if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(u".."))
+        return false;
+    for (QChar c : local) {
+        if (!is_letter(c) && !is_digit(c) && c != u'.' && c != u'_' && c != u'+' && c != u'-')
+            return false;
+    }
+    const QList<QStringView> labels = QStringView(address).mid(at + 1).split(u'.');
+    if (labels.size() < 2)
+        return false;
+    for (QStringView label : labels) {
+        if (label.isEmpty() || label.size() > LONGEST_LABEL || label.startsWith(u'-') || label.endsWith(u'-'))
+            return false;
+        for (QChar c : label) {
+            if (!is_letter(c) && !is_digit(c) && c != u'-')
+                return false;
+        }
+    }
+    const QStringView top = labels.last();
+    return top.size() >= 2 && std::all_of(top.begin(), top.end(), is_letter);
 }
 
 QString EmailAttachment::upload_reply_file_name(const QByteArray& body)

@@ -36,7 +36,11 @@ public:
     void sendEmail(const QString& to_email, const QString& from_email, const QString& message, const QString& subject,
                    const QString& file, const QString& kelpo);
 
-    // The uploader's own address rule (stricter than the form's in places).
+    // The address rule of the form, the uploader and the server alike: local@domain, the local
+    // part (at most 64) of letters, digits and . _ + - with no full stop at either end or two
+    // together; the domain two or more labels of letters, digits and inner hyphens joined by
+    // single full stops, the last of two or more letters (.uk, .com, .cymru, .wales); at most
+    // 254 in all. No space, line break or other character passes.
     static bool is_valid_address(const QString& address);
     // Reply 1, URL-encoded variables ("&" between pairs, "+" for a space): the value of
     // fileName, "" when there is none.

@@ -1,7 +1,9 @@
 #include "core/photo/photo_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 QString PhotoFileWrite::write_now(const FileArea& area, const QString& relative, const QByteArray& bytes)
@@ -25,11 +27,30 @@ void PhotoFileWrite::write(const FileArea& area, const QString& relative, const 
     if (started_)
         return;
     started_ = true;
-    task_.start([area, relative, bytes] { return write_now(area, relative, bytes); },
+    task_.start([area, relative, bytes, dropped = dropped_] {
+                    return *dropped ? QStringLiteral("dropped") : write_now(area, relative, bytes);
+                },
                 [this](const QString& error) {
                     if (error.isEmpty())
                         emit file_completed();
                     else
                         emit io_error(error);
                 });
+}
+
+int remove_email_photos(const FileArea& storage)
+{
+    static const QRegularExpression NAME(QStringLiteral("^kelpo_[0-9]{3}\\.jpg$"));
+    if (!storage.writable())
+        return 0;
+    const QString folder = storage.path(QStringLiteral("img"));
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (NAME.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
 }

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <memory>
 
 // Writes a file of the storage directory on a worker thread, atomically (a temporary file, then
 // a rename over the old one): a crash never leaves half a photo. file_completed() once the file
@@ -15,6 +17,8 @@ class PhotoFileWrite : public QObject {
     Q_OBJECT
 public:
     explicit PhotoFileWrite(QObject* parent = nullptr) : QObject(parent) {}
+    // A write not yet committed is dropped with its writer: the file does not appear after.
+    ~PhotoFileWrite() override { *dropped_ = true; }
 
     // Once per writer; a second call is ignored.
     void write(const FileArea& area, const QString& relative, const QByteArray& bytes);
@@ -28,6 +32,12 @@ signals:
     void io_error(const QString& error);
 
 private:
+    std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
     WorkerTask<QString> task_;
     bool started_ = false;
 };
+
+// The e-mail's temporary photo files (img/kelpo_ and three digits, ".jpg") in the storage
+// area: removed once no photo screen can send them any more (its clean_up, and at start-up).
+// Nothing else of img/ is touched. Returns how many went.
+int remove_email_photos(const FileArea& storage);

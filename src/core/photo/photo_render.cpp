@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 int export_turn(int camera_rotation, DeviceOrientation orientation)
 {
     // Columns: upright, turned left, turned right, upside down, anything else.
@@ -18,12 +20,22 @@ int export_turn(int camera_rotation, DeviceOrientation orientation)
     return camera_rotation < 0 ? BACK[column] : FRONT[column];
 }
 
+qreal PhotoScene::export_scale() const
+{
+    if (size.isEmpty())
+        return 1;
+    const QSize out = export_size();
+    return std::max(qreal(out.width()) / size.width(), qreal(out.height()) / size.height());
+}
+
 QImage render_scene(const PhotoScene& scene, int turn)
 {
     if (turn != 90 && turn != 180 && turn != 270)
         turn = 0;
     const QSize size = scene.size;
-    const QSize out_size = turn % 180 == 0 ? size : size.transposed();
+    const QSize pixels = scene.export_size();
+    const qreal scale = scene.export_scale();
+    const QSize out_size = turn % 180 == 0 ? pixels : pixels.transposed();
     QImage out(out_size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     if (out.isNull())
@@ -32,8 +44,11 @@ QImage render_scene(const PhotoScene& scene, int turn)
     p.setClipRect(QRect(QPoint(0, 0), out_size));
     p.translate(out_size.width() / 2.0, out_size.height() / 2.0);
     p.rotate(turn);
+    p.scale(scale, scale);
     p.translate(-size.width() / 2.0, -size.height() / 2.0);
     const QTransform base = p.transform();
+    // A photo taken at the export's scale is copied pixel for pixel; another one is smoothed.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, scene.photo.size() != (QSizeF(size) * scale).toSize());
     if (!scene.photo.isNull())
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), scene.photo);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -9,9 +9,10 @@
 #include <QSizeF>
 #include <QTransform>
 
-// What the photo area shows, as plain data: the photo (W × H, the screen's size) and the
-// stickers on it, bottom to top, each a picture of a natural size placed by a transform in the
-// photo's coordinates.
+// What the photo area shows, as plain data: the photo (filling the area, size in the area's
+// units, at any pixel size) and the stickers on it, bottom to top, each a picture of a natural
+// size placed by a transform in the area's coordinates; and the size in pixels of the upright
+// exported image, the device's screen (empty: the area's size).
 struct PhotoScene {
     struct Sticker {
         QImage picture;
@@ -21,6 +22,12 @@ struct PhotoScene {
     QSize size;
     QImage photo;
     QList<Sticker> stickers;
+    QSize pixels;
+
+    QSize export_size() const { return pixels.isEmpty() ? size : pixels; }
+    // How much the area is scaled to cover the exported image: on a screen of another shape
+    // than the area, the area's middle is kept (a taller screen cuts its sides).
+    qreal export_scale() const;
 };
 
 // Where the logo's top-left corner goes on every exported image, whatever its turn.
@@ -30,9 +37,9 @@ inline constexpr QPointF LOGO_ORIGIN{28.25, 25.25};
 // device was held at the capture.
 int export_turn(int camera_rotation, DeviceOrientation orientation);
 
-// A transparent image of W × H (turn 0 or 180) or H × W (90 or 270) with the scene drawn in
-// it, turned by the turn about the photo's centre and centred; stickers beyond the photo are
-// cut at the image's edges. Any other turn counts as 0.
+// A transparent image of W × H (turn 0 or 180) or H × W (90 or 270), W × H the scene's export
+// size, with the scene scaled to cover it, turned by the turn about the photo's centre and
+// centred; stickers beyond the photo are cut at the image's edges. Any other turn counts as 0.
 QImage render_scene(const PhotoScene& scene, int turn = 0);
 
 // Draws the logo, unscaled, with its top-left corner at LOGO_ORIGIN.

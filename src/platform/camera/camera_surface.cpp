@@ -75,12 +75,13 @@ void CameraSurface::take_frame()
     emit frame_changed();
 }
 
-QImage CameraSurface::draw_turned(const QSize& size) const
+QImage CameraSurface::draw_turned(const QSize& size, qreal scale) const
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.scale(scale, scale);
     p.rotate(rotation_);
     p.translate(-width() / 2, -height() / 2);
     draw_filled(p, QRectF(0, 0, width(), height()), frame_);

@@ -48,8 +48,9 @@ public:
     void attach_camera(Camera* camera);
 
     // What the surface shows, turned by its rotation about its centre, drawn into a transparent
-    // image of the given size with the surface's centre on the image's centre.
-    QImage draw_turned(const QSize& size) const;
+    // image of the given size with the surface's centre on the image's centre; scale: pixels
+    // of the image per unit of the surface.
+    QImage draw_turned(const QSize& size, qreal scale = 1) const;
 
 signals:
     void geometry_changed();

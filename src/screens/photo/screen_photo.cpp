@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/jpeg/jpeg_encoder.h"
+#include "platform/stage.h"
 
 using namespace ScreenConstants;
 
@@ -275,7 +276,9 @@ void ScreenPhoto::take_photo()
     switch_shown_.set_visible(false);
     photo_taps_ = false;
 
-    photo_ = preview_ ? preview_->draw_turned(services_.screen) : QImage();
+    // Drawn at the export's scale, so that the exported photo is not a blow-up of a smaller one.
+    const qreal scale = PhotoScene{services_.screen, {}, {}, export_size()}.export_scale();
+    photo_ = preview_ ? preview_->draw_turned((QSizeF(services_.screen) * scale).toSize(), scale) : QImage();
     photo_orientation_ = services_.cameras.orientation();
     emit photo_changed();
 
@@ -478,9 +481,14 @@ void ScreenPhoto::pinch(qreal scale, qreal degrees)
 // ---------------------------------------------------------------------------------------------
 // The share step
 
+QSize ScreenPhoto::export_size() const
+{
+    return services_.stage ? services_.stage->pixel_resolution() : services_.screen;
+}
+
 PhotoScene ScreenPhoto::scene() const
 {
-    PhotoScene out{services_.screen, photo_, {}};
+    PhotoScene out{services_.screen, photo_, {}, export_size()};
     for (const TransformSprite* sprite : placed_stickers())
         out.stickers << PhotoScene::Sticker{sprite->picture(), sprite->natural_size(), sprite->transform()};
     return out;
@@ -721,6 +729,8 @@ void ScreenPhoto::clean_up()
     release_export();
     close_options();
     email_box_.clean_up();
+    // No one sends the e-mail's photo files now (a send under way holds its own copy).
+    remove_email_photos(FileArea(services_.global.storage_dir(), true));
     show_loading(false);
     unhook(confirm_hooks_);
     msg_box_.cleanup();

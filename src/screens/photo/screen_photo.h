@@ -28,6 +28,7 @@ class GlobalObject;
 class Http;
 class JpegEncoder;
 class PhotoFileWrite;
+class Stage;
 
 // The photo booth: a live camera preview that a tap turns into a photo, then stickers from a
 // strip placed on it with a double tap and moved, turned, scaled and binned through the
@@ -104,6 +105,9 @@ public:
         Http* http = nullptr;
         // The device's gallery; nullptr: none, which accepts nothing.
         Gallery* gallery = nullptr;
+        // The window's stage: the photo is exported at its screen's pixels; nullptr: at the
+        // screen's size above.
+        const Stage* stage = nullptr;
     };
     explicit ScreenPhoto(Services services, QObject* parent = nullptr);
     ~ScreenPhoto() override;
@@ -138,6 +142,8 @@ public:
     QImage render(int turn = 0) const;
     // The turn that makes this photo upright, from the camera's turn and the hold at capture.
     int export_turn() const;
+    // The upright exported photo's size in pixels: the screen's.
+    QSize export_size() const;
 
     RadioButton* photo_btn() { return &photo_btn_; }
     RadioButton* sticker_btn() { return &sticker_btn_; }

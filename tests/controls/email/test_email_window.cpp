@@ -76,6 +76,16 @@ class TestEmailWindow : public QObject {
                 QTest::sendKeyEvent(QTest::Click, &stage.window, key, QString(c), Qt::NoModifier);
             }
         }
+        // Taps the field's area and types as a child does: no selecting, key after key.
+        void tap_and_type(const char* row, const QString& typed)
+        {
+            stage.tap(frame(row));
+            QTRY_VERIFY(input_of(row)->hasActiveFocus());
+            for (QChar c : typed) {
+                const Qt::Key key = c == u'@' ? Qt::Key_At : c == u'.' ? Qt::Key_Period : TextStage::key_of(c);
+                QTest::sendKeyEvent(QTest::Click, &stage.window, key, QString(c), Qt::NoModifier);
+            }
+        }
         bool photo_there() const { return QFile::exists(QDir(storage.path()).filePath(PHOTO)); }
         void tap_send() { stage.tap(stage.find("ok_btn")); }
     };
@@ -113,7 +123,11 @@ private slots:
         QTest::newRow("labels") << "mam_pib@ysgol.sir-gar.example.org" << true;
         QTest::newRow("two letters") << "friend@example.uk" << true;
         QTest::newRow("four letters") << "friend@example.info" << true;
-        QTest::newRow("five letters") << "friend@example.games" << false;
+        QTest::newRow("five letters") << "friend@example.games" << true;
+        QTest::newRow("cymru") << "mam-gu@ysgol-y-llan.cymru" << true;
+        QTest::newRow("wales") << "taid+lluniau@example.wales" << true;
+        QTest::newRow("digits top level") << "friend@example.123" << false;
+        QTest::newRow("double stop") << "friend@example..com" << false;
         QTest::newRow("one letter") << "friend@example.c" << false;
         QTest::newRow("no label") << "friend@com" << false;
         QTest::newRow("starts with a stop") << ".friend@example.com" << false;
@@ -148,7 +162,7 @@ private slots:
 
         // Both wrong: both marks, one status line; a correction then clears them.
         form.type_into("from_row", "mam@example");
-        form.type_into("to_row", "friend@example.games");
+        form.type_into("to_row", "friend@example.c");
         form.tap_send();
         QVERIFY(form.box->error_box_from() && form.box->error_box_to());
         QCOMPARE(form.box->message_txt(), text("email_invalid"));
@@ -173,6 +187,55 @@ private slots:
         // The message's default is empty; it turns dark all the same.
         form.stage.tap(form.frame("msg_row"));
         QTRY_COMPARE(form.box->msg_txt()->color(), EmailWindow::TEXT_DARK);
+    }
+
+    void every_opening_starts_clean_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("sent"); // closed by a good send, else by Cancel
+        QTest::newRow("friend, cancelled") << QByteArray("to_row") << false;
+        QTest::newRow("message, cancelled") << QByteArray("msg_row") << false;
+        QTest::newRow("friend, after a send") << QByteArray("to_row") << true;
+    }
+    void every_opening_starts_clean()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, sent);
+        Form form(server_->url());
+        QVERIFY(form.open());
+        QSignalSpy success(form.box.get(), &EmailWindow::email_success);
+        if (sent) {
+            form.type_into("from_row", "mam@example.org");
+            form.type_into("to_row", "nain@example.com");
+        }
+        // The form closes while a field has the focus.
+        form.stage.tap(form.frame(row));
+        QTRY_VERIFY(form.input_of(row)->hasActiveFocus());
+        if (sent) {
+            form.tap_send();
+            QVERIFY(success.wait(15000));
+            form.box->hide_email(); // as the photo screen does
+            write_file(form.storage.path(), PHOTO, jpeg());
+        } else {
+            form.stage.tap(form.stage.find("cancel_btn"));
+        }
+        QVERIFY(!form.input_of(row)->hasActiveFocus());
+
+        form.box->show_email(PHOTO);
+        form.box->set_ready(true);
+        // Its example text goes at the first tap, and what is typed is all it holds.
+        form.tap_and_type("to_row", "taid@example.cymru");
+        QCOMPARE(form.box->to_email_txt()->text(), QString("taid@example.cymru"));
+        QCOMPARE(form.box->to_email_txt()->color(), EmailWindow::TEXT_DARK);
+        form.tap_and_type("msg_row", "Helo");
+        QCOMPARE(form.box->msg_txt()->text(), QString("Helo"));
+        if (!sent)
+            form.tap_and_type("from_row", "mam@example.org");
+        form.tap_send();
+        QVERIFY(!form.box->error_box_from());
+        QVERIFY(!form.box->error_box_to());
+        QVERIFY(success.wait(15000));
+        QCOMPARE(success.count(), sent ? 2 : 1);
     }
 
     void input_method_text_reaches_the_field()

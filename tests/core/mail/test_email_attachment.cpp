@@ -113,7 +113,7 @@ private slots:
         for (const QString& line : traces.lines)
             QVERIFY2(!line.contains("example.org") && !line.contains("example.com"), qPrintable(line));
 
-        QCOMPARE(outbox().size(), 1);
+        QTRY_COMPARE(outbox().size(), 1); // delivered from the server's queue
         const QByteArray eml = message(outbox().first());
         QVERIFY(eml.contains("To: <friend@example.com>\r\n"));
         QVERIFY(eml.contains("Reply-To: <mam.pib@example.org>\r\n"));
@@ -125,7 +125,7 @@ private slots:
 
         // The studio option on: the friend's message and the studio's copy.
         QCOMPARE(send(http, server_->url(), FRIEND, SENDER, file, "yes").success, 1);
-        QCOMPARE(outbox().size(), 3);
+        QTRY_COMPARE(outbox().size(), 3);
         int studio = 0;
         for (const QString& name : outbox())
             studio += message(name).contains("To: <studio@example.org>");
@@ -156,18 +156,44 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("plain") << "friend@example.com" << true;
         QTest::newRow("dots and dashes") << "mam.pib-1@ysgol.example.cymru" << true;
+        QTest::newRow("cymru") << "nain@example.cymru" << true;
+        QTest::newRow("wales") << "taid@cyngor.example.wales" << true;
+        QTest::newRow("plus in the name") << "mam+pib@example.org" << true;
         QTest::newRow("upper case") << "Friend@Example.COM" << true;
         QTest::newRow("long top level") << "friend@example.museum" << true;
-        QTest::newRow("one letter name") << "f@example.com" << false;
-        QTest::newRow("starts with a digit") << "1friend@example.com" << false;
-        QTest::newRow("one letter before the stop") << "friend@e.com" << false;
+        QTest::newRow("one letter name") << "f@example.com" << true;
+        QTest::newRow("starts with a digit") << "1friend@example.com" << true;
+        QTest::newRow("one letter before the stop") << "friend@e.com" << true;
+        QTest::newRow("digits in a label") << "friend@ysgol1.example.uk" << true;
         QTest::newRow("ends in a digit") << "friend@example.c0" << false;
+        QTest::newRow("digit-only top level") << "friend@example.123" << false;
         QTest::newRow("one letter top level") << "friend@example.c" << false;
+        QTest::newRow("no stop in the domain") << "friend@localhost" << false;
         QTest::newRow("no at sign") << "friend.example.com" << false;
+        QTest::newRow("two at signs") << "friend@mam@example.com" << false;
+        QTest::newRow("empty name") << "@example.com" << false;
+        QTest::newRow("empty domain") << "friend@" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("double stop in the name") << "mam..pib@example.com" << false;
+        QTest::newRow("name starts with a stop") << ".mam@example.com" << false;
+        QTest::newRow("name ends with a stop") << "mam.@example.com" << false;
+        QTest::newRow("double stop in the domain") << "friend@example..com" << false;
+        QTest::newRow("domain starts with a stop") << "friend@.example.com" << false;
+        QTest::newRow("domain ends with a stop") << "friend@example.com." << false;
+        QTest::newRow("label starts with a hyphen") << "friend@-example.com" << false;
+        QTest::newRow("label ends with a hyphen") << "friend@example-.com" << false;
+        QTest::newRow("underscore in the domain") << "friend@ex_ample.com" << false;
         QTest::newRow("space") << "friend @example.com" << false;
         QTest::newRow("line break") << "friend@example.com\nBcc: x@example.com" << false;
         QTest::newRow("trailing line break") << "friend@example.com\n" << false;
+        QTest::newRow("carriage return") << "friend@example.com\r" << false;
+        QTest::newRow("angle brackets") << "<friend@example.com>" << false;
+        QTest::newRow("not ASCII") << QString::fromUtf8("siân@example.com") << false;
+        QTest::newRow("name of 65") << QString(65, 'a') + "@example.com" << false;
+        QTest::newRow("label of 64") << "friend@" + QString(64, 'a') + ".com" << false;
         QTest::newRow("too long") << QString("f") + QString(250, 'a') + "@example.com" << false;
+        QTest::newRow("254 in all") << QString(64, 'a') + "@" + QString(63, 'b') + "." + QString(63, 'c') + "." +
+                                           QString(58, 'd') + ".uk" << true;
     }
     void uploader_address_rule()
     {
@@ -183,9 +209,8 @@ private slots:
         server_->log();
         const int before = int(posts().size());
         TraceCapture traces;
-        // Passes the form's own rule, not the uploader's.
-        QCOMPARE(send(http, server_->url(), "f@example.com", SENDER, file).failed, 1);
-        QCOMPARE(send(http, server_->url(), FRIEND, "1mam@example.org", file).failed, 1);
+        QCOMPARE(send(http, server_->url(), "friend@example", SENDER, file).failed, 1);
+        QCOMPARE(send(http, server_->url(), FRIEND, "mam@example.123", file).failed, 1);
         QVERIFY(traces.contains("invalid data"));
         QCOMPARE(posts().size(), before);
     }
@@ -237,6 +262,39 @@ private slots:
         QCOMPARE(o.failed, 1);
         QCOMPARE(o.success, 0);
         QCOMPARE(peer.requests, QStringList{"POST /php/upload.php"});
+    }
+
+    void connection_closed_without_a_reply_is_not_sent_again_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("upload, closed") << "/php/upload.php" << false;
+        QTest::newRow("upload, reset") << "/php/upload.php" << true;
+        QTest::newRow("send, closed") << "/php/send.php" << false;
+        QTest::newRow("send, reset") << "/php/send.php" << true;
+    }
+    void connection_closed_without_a_reply_is_not_sent_again()
+    {
+        QFETCH(QString, closing);
+        QFETCH(bool, reset);
+        FaultPeer peer;
+        FaultPeer::Reply named{FaultPeer::response("200 OK", "fileName=a1b2c3.jpg", "text/plain")};
+        named.whole_request = true;
+        peer.on("/php/upload.php", named);
+        // The whole request read, then the connection ends with no reply at all.
+        FaultPeer::Reply none;
+        none.whole_request = true;
+        if (reset)
+            none.reset_after = 0;
+        peer.on(closing, none);
+        Http http(5000);
+        const Outcome o = send(http, peer.url(), FRIEND, SENDER, photo_file("kelpo_005.jpg", jpeg_of_size(300000)));
+        QCOMPARE(o.failed, 1);
+        QCOMPARE(o.success, 0);
+        // Time for a request sent again on its own to arrive.
+        QTest::qWait(300);
+        QCOMPARE(peer.requests.count("POST " + closing), 1);
+        QCOMPARE(peer.requests.size(), closing.endsWith("upload.php") ? 1 : 2);
     }
 
     void server_that_never_answers_ends_in_failure_data()

@@ -130,6 +130,53 @@ private slots:
         QCOMPARE(out.pixel(turned({W - 1, H - 1}, turn)), GROUND);
     }
 
+    void export_has_the_screens_pixels_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("turn");
+        QTest::addColumn<bool>("sides_kept"); // else the photo area's middle, its sides cut
+        QTest::addColumn<bool>("top_kept");
+        for (int r : {0, 90}) {
+            QTest::addRow("the area's own, %d", r) << QSize(W, H) << r << true << true;
+            QTest::addRow("1080 x 1920, %d", r) << QSize(1080, 1920) << r << false << true;
+            QTest::addRow("1440 x 3120, %d", r) << QSize(1440, 3120) << r << false << true;
+            QTest::addRow("tablet 1536 x 2048, %d", r) << QSize(1536, 2048) << r << true << false;
+        }
+    }
+    void export_has_the_screens_pixels()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, turn);
+        QFETCH(bool, sides_kept);
+        QFETCH(bool, top_kept);
+        // Bands 20 wide along the photo's left and top edges, a sticker in its middle.
+        const QRgb side = qRgb(0, 200, 0), top = qRgb(200, 0, 200);
+        QImage picture = solid({W, H}, GROUND);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (x < 20 || y < 20)
+                    picture.setPixel(x, y, y < 20 ? top : side);
+        PhotoScene scene{QSize(W, H), picture, {}, screen};
+        scene.stickers << PhotoScene::Sticker{solid({40, 40}, STICKER), QSizeF(40, 40),
+                                              QTransform::fromTranslate(W / 2 - 20, H / 2 - 20)};
+        const QImage out = export_photo(scene, turn, solid({10, 10}, MARK));
+        QCOMPARE(out.size(), turn == 0 ? screen : screen.transposed());
+        const QImage upright = out.transformed(QTransform().rotate(-turn));
+        QCOMPARE(upright.size(), screen);
+        const int w = screen.width(), h = screen.height();
+        QCOMPARE(upright.pixel(w / 2, h / 2), STICKER);
+        QCOMPARE(upright.pixel(w / 2 + 19 * w / W, h / 2), STICKER); // scaled with the photo
+        QCOMPARE(upright.pixel(0, h / 2), sides_kept ? side : GROUND);
+        QCOMPARE(upright.pixel(w / 2, 0) == top, top_kept);
+
+        // The JPEG has the screen's pixels too.
+        QImageReader reader;
+        QByteArray jpeg = encode_jpeg(out, JpegEncoder::QUALITY).bytes;
+        QBuffer buffer(&jpeg);
+        reader.setDevice(&buffer);
+        QCOMPARE(reader.size(), out.size());
+    }
+
     void logo_corner_is_fixed_whatever_the_turn()
     {
         const QImage logo = solid({40, 30}, qRgb(0, 160, 0));

@@ -1,12 +1,14 @@
 #include "booth_world.h"
 #include "core/photo/photo_render.h"
 #include "platform/http.h"
+#include "platform/stage.h"
 #include "support/fault_peer.h"
 #include "support/test_server.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QThreadPool>
+#include <QWindow>
 
 // The photo booth's share step on the manual clock, with a real gallery folder, real files in
 // storage and the real content server: the options, the gallery's three outcomes, the
@@ -33,12 +35,14 @@ struct ShareBooth : BoothWorld {
     Http http{5000};
     std::unique_ptr<ScreenPhoto> screen;
 
-    explicit ShareBooth(Gallery* gallery = nullptr, DeviceOrientation held = DeviceOrientation::Upright)
+    explicit ShareBooth(Gallery* gallery = nullptr, DeviceOrientation held = DeviceOrientation::Upright,
+                        const Stage* stage = nullptr)
     {
         cameras.set_orientation(held);
         ScreenPhoto::Services services{global, clock, cameras, FileArea(bundle, false)};
         services.http = &http;
         services.gallery = gallery ? gallery : &folder_gallery;
+        services.stage = stage;
         screen = std::make_unique<ScreenPhoto>(services);
         screen->setup_text(texts("en"), "en");
         screen->init();
@@ -105,6 +109,37 @@ private slots:
         // Upright with the front camera: unturned, the logo in its corner.
         const QImage first(QDir(b.pictures.filePath("Pib")).filePath(b.saved().first()));
         QCOMPARE(first.size(), QSize(640, 960));
+    }
+
+    void photo_has_the_screens_pixels_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<DeviceOrientation>("held");
+        QTest::addColumn<QSize>("exported");
+        QTest::newRow("phone, upright") << QSize(1080, 1920) << DeviceOrientation::Upright << QSize(1080, 1920);
+        QTest::newRow("phone, turned left") << QSize(1080, 1920) << DeviceOrientation::RotatedLeft << QSize(1920, 1080);
+        QTest::newRow("tablet held landscape") << QSize(2048, 1536) << DeviceOrientation::Upright << QSize(1536, 2048);
+    }
+    void photo_has_the_screens_pixels()
+    {
+        QFETCH(QSize, window);
+        QFETCH(DeviceOrientation, held);
+        QFETCH(QSize, exported);
+        QWindow device;
+        device.resize(window);
+        Stage stage;
+        stage.attach_window(&device);
+        ShareBooth b(nullptr, held, &stage);
+        // Saved to the gallery and e-mailed alike at the screen's pixels.
+        b.open_options();
+        b.screen->option_box()->save_btn()->click();
+        QTRY_VERIFY(b.notice_is("saved_success_title"));
+        QCOMPARE(QImageReader(QDir(b.pictures.filePath("Pib")).filePath(b.saved().first())).size(), exported);
+        b.notice()->ok_btn()->click();
+        QVERIFY(b.to_form());
+        QImageReader reader(b.storage().path(b.screen->img_path()));
+        QCOMPARE(QByteArray(reader.format()), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), exported);
     }
 
     void gallery_that_refuses_says_so()
@@ -203,6 +238,29 @@ private slots:
         QCOMPARE(b.screen->img_path(), QString("img/kelpo_042.jpg"));
         QVERIFY(b.storage().size("img/kelpo_042.jpg") != size);
         QCOMPARE(QDir(b.storage().path("img")).entryList(QDir::Files), QStringList{"kelpo_042.jpg"});
+    }
+
+    void photo_files_go_with_the_screen()
+    {
+        ShareBooth b;
+        QVERIFY(b.to_form());
+        const QString file = b.screen->img_path();
+        b.screen->email_box()->cancel_btn()->click();
+        QVERIFY(b.storage().exists(file)); // the screen may still send it
+        // An earlier one of ours, and files that only look alike.
+        const QStringList ours{"img/kelpo_007.jpg"};
+        const QStringList others{"img/kelpo_07.jpg", "img/kelpo_0070.jpg", "img/kelpo_abc.jpg", "img/kelpo_007.jpg.x",
+                                 "img/Kelpo_007.jpg", "img/promo/kelpo_007.jpg", "xml/kelpo_007.jpg", "kelpo_007.jpg",
+                                 "img/vid_rain.jpg"};
+        for (const QString& name : ours + others)
+            QVERIFY(write_file(b.global.storage_dir(), name, "x"));
+        b.screen->clean_up();
+        b.screen.reset();
+        QVERIFY(!b.storage().exists(file));
+        for (const QString& name : ours)
+            QVERIFY2(!b.storage().exists(name), qPrintable(name));
+        for (const QString& name : others)
+            QVERIFY2(b.storage().exists(name), qPrintable(name));
     }
 
     void sent_email_shows_its_notice()

@@ -5,8 +5,12 @@
 #include "screens/standin/stand_in_screen.h"
 #include "shell/main_shell.h"
 #include "support/shell_window.h"
+#include "support/test_server.h"
+#include "controls/text/text_stage.h"
 
+#include <QDir>
 #include <QFont>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QPointingDevice>
@@ -330,6 +334,69 @@ private slots:
         w.settle();
         QVERIFY(!w.find("email_box"));
         QCOMPARE(w.screen()->current_mode(), ScreenPhoto::STICKER_MODE);
+    }
+
+    // A parent's round: two photos e-mailed one after the other in one run, through the view
+    // (taps and keys) and the real content server, the second to a .cymru address.
+    void two_photos_emailed_in_one_run()
+    {
+        QTemporaryDir state;
+        TestServer server(QStringLiteral(PIB_DATA_DIR), {"--state-dir", state.path()});
+        QVERIFY(server.start());
+        Window w;
+        QVERIFY(w.window && w.screen());
+        w.global.kelpo_link = server.url();
+        w.monitors.made.first()->report(true);
+        const auto type = [&](const char* row, const QString& text) {
+            w.click(w.find(QString::fromLatin1(row) + "_frame"));
+            for (QChar c : text) {
+                const Qt::Key key = c == u'@' ? Qt::Key_At : c == u'.' ? Qt::Key_Period : TextStage::key_of(c);
+                QTest::sendKeyEvent(QTest::Click, w.window, key, QString(c), Qt::NoModifier);
+            }
+        };
+        const auto outbox = [&] { return QDir(state.filePath("outbox")).entryList({"*.eml"}, QDir::Files); };
+        const QStringList friends{"nain@example.com", "taid@ysgol.example.cymru"};
+        for (const QString& to : friends) {
+            if (w.screen()->current_mode() == ScreenPhoto::CAMERA_MODE)
+                w.capture();
+            QCOMPARE(w.screen()->current_mode(), ScreenPhoto::STICKER_MODE);
+            w.click(w.find("email_btn"));
+            w.settle();
+            w.click(visible_item(w.find("option_box"), "email_btn"));
+            w.clock.advance(ScreenPhoto::STORE_DELAY_MS);
+            QTRY_VERIFY_WITH_TIMEOUT(w.screen()->email_box()->shown() && w.find("email_box"), 10000);
+            w.settle();
+            // The first time the friend's field comes last, so that it has the focus as the form
+            // closes; the next time it comes first (the sender is remembered).
+            if (to == friends.first()) {
+                type("from_row", "mam@example.org");
+                type("msg_row", "Helo");
+                type("to_row", to);
+            } else {
+                type("to_row", to);
+                type("msg_row", "Helo");
+            }
+            QCOMPARE(w.screen()->email_box()->to_email_txt()->text(), to);
+            w.click(visible_item(w.find("email_box"), "ok_btn"));
+            QVERIFY(!w.screen()->email_box()->error_box_from());
+            QVERIFY(!w.screen()->email_box()->error_box_to());
+            QTRY_VERIFY_WITH_TIMEOUT(w.screen()->confirm_box()->shown(), 15000);
+            w.settle();
+            w.click(visible_item(w.find("confirm_box"), "ok_btn"));
+            QVERIFY(!w.screen()->confirm_box()->shown());
+        }
+        // Each to the friend and, the studio option on, to the studio.
+        QTRY_COMPARE_WITH_TIMEOUT(outbox().size(), 4, 15000);
+        QStringList to;
+        for (const QString& name : outbox()) {
+            QFile eml(QDir(state.filePath("outbox")).filePath(name));
+            QVERIFY(eml.open(QIODevice::ReadOnly));
+            const QByteArray bytes = eml.readAll();
+            to << QString::fromLatin1(bytes.mid(bytes.indexOf("\r\nTo: <") + 7).split('>').first());
+        }
+        QCOMPARE(to.filter("studio@").size(), 2);
+        for (const QString& address : friends)
+            QVERIFY2(to.contains(address), qPrintable(to.join(' ')));
     }
 };
 
