@@ -8,7 +8,7 @@
 using namespace ScreenConstants;
 
 // The host and the games in the app's window, offscreen: taps through the views, the host's
-// scale on a screen of another shape, texts that fit in both languages. With PIB_SHOT_DIR set,
+// fit on screens of other shapes, texts that fit in both languages. With PIB_SHOT_DIR set,
 // the renders are written there.
 class TestGameViews : public QObject {
     Q_OBJECT
@@ -92,20 +92,21 @@ private slots:
         QVERIFY(stage.shot("game-ballGame-play"));
     }
 
-    // A screen wider than 3:2 shows black at both sides; a narrower one cuts the design's sides.
-    void host_fills_the_screen_height_data()
+    // A screen wider than 3:2 shows black at both sides, a narrower one black above and below:
+    // the design is always whole.
+    void host_fits_the_screen_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("x");
-        QTest::newRow("wide") << QSize(1280, 720) << 1.125 << 100;
-        QTest::newRow("narrow") << QSize(1024, 768) << 1.2 << -64;
+        QTest::addColumn<QPointF>("origin");
+        QTest::newRow("wide") << QSize(1280, 720) << 1.125 << QPointF(100, 0);
+        QTest::newRow("narrow") << QSize(1024, 768) << 1024 / 960.0 << QPointF(0, 42);
     }
-    void host_fills_the_screen_height()
+    void host_fits_the_screen()
     {
         QFETCH(QSize, screen);
         QFETCH(double, scale);
-        QFETCH(int, x);
+        QFETCH(QPointF, origin);
         GameStage stage;
         QVERIFY(stage.open("wackaweed", "en", [&] {
             stage.window->resize(screen);
@@ -114,9 +115,56 @@ private slots:
         QQuickItem* host = stage.find("host");
         QVERIFY(host);
         QCOMPARE(host->scale(), scale);
-        QCOMPARE(host->x(), double(x));
-        QCOMPARE(host->mapToScene(QPointF(0, 640)).y(), double(screen.height()));
+        QCOMPARE(host->mapToScene(QPointF(0, 0)), origin);
+        QVERIFY(QRectF(QPointF(0, 0), screen).contains(host->mapRectToScene(QRectF(0, 0, 960, 640))));
         QVERIFY(stage.shot(QString("game-host-%1x%2").arg(screen.width()).arg(screen.height())));
+    }
+
+    // Every game plays whole on a 4:3 tablet, a 16:10 tablet and a wide phone: the back arrow
+    // and each game's outermost controls lie inside the window ("name" stands for every
+    // visible item of that name).
+    void games_whole_on_every_screen_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QSize>("screen");
+        const QList<QPair<QString, QStringList>> games{
+            {"wackaweed", {"light_1", "light_10", "gameTime", "hole_area", "play_btn"}},
+            {"presentersComposer",
+             {"btn_pib_1", "btn_rumpo_1", "btn_pib_8", "btn_rumpo_8", "fast_btn", "stop_btn", "game_title"}},
+            {"drumkit", {"target"}},
+            {"musicalPond", {"btn_frog1", "btn_frog2", "btn_frog3", "btn_duck"}},
+            {"ballGame", {"field", "scoreno", "playbtn"}}};
+        for (const QSize& screen : {QSize(1024, 768), QSize(1280, 800), QSize(2400, 1080)})
+            for (const auto& [key, controls] : games)
+                QTest::addRow("%s %dx%d", qPrintable(key), screen.width(), screen.height())
+                    << key << controls << screen;
+    }
+    void games_whole_on_every_screen()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, controls);
+        QFETCH(QSize, screen);
+        GameStage stage;
+        QVERIFY(stage.open(key, "cy", [&] {
+            stage.window->resize(screen);
+            QTRY_COMPARE(stage.window->size(), screen);
+        }));
+        const QRectF window(QPointF(0, 0), screen);
+        for (const QString& name : QStringList{"back_btn", "game_view"} + controls) {
+            const QList<QQuickItem*> items = visible_items(stage.window->contentItem(), name);
+            QVERIFY2(!items.isEmpty(), qPrintable(name));
+            for (QQuickItem* item : items) {
+                const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                QVERIFY2(window.contains(place), qPrintable(QString("%1 at %2,%3 %4x%5")
+                                                                .arg(name)
+                                                                .arg(place.x())
+                                                                .arg(place.y())
+                                                                .arg(place.width())
+                                                                .arg(place.height())));
+            }
+        }
+        QVERIFY(stage.shot(QString("game-%1-%2x%3").arg(key).arg(screen.width()).arg(screen.height())));
     }
 
     // The template plays through the host: made by the registry, tapped through its view.
