@@ -198,7 +198,9 @@ public:
             Tour::prepare_storage(storage_dir_);
             QQuickWindow* window = &window_;
             tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
-                                                          config_.tour, config_.tour_settle_ms, app_game_keys()});
+                                                          config_.tour, config_.tour_settle_ms, app_game_keys(),
+                                                          [window] { return window->size(); },
+                                                          [window](const QSize& size) { window->resize(size); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }
