@@ -69,6 +69,65 @@ private slots:
         QVERIFY(!stage.stage.landscape());
     }
 
+    // While the instructions or an end panel are up, a press on the garden beside the panel
+    // reaches its hole: the hit sound plays and nothing else happens. A press on the panel's
+    // card, off its button, stays there.
+    void weeds_hear_presses_beside_a_panel()
+    {
+        GameStage stage;
+        QVERIFY(stage.open("wackaweed", "cy"));
+        auto* game = stage.game<Wackaweed>();
+        QVERIFY(game);
+        const QRectF window(QPointF(0, 0), stage.window->size());
+        // A point of a hole that the panel's card does not cover.
+        auto beside = [&](const QString& panel) -> QPoint {
+            QQuickItem* card = visible_item(stage.find(panel), "card");
+            if (!card)
+                return {-1, -1};
+            const QRectF covered = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            for (QQuickItem* area : visible_items(stage.window->contentItem(), "hole_area")) {
+                const QRectF r = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+                for (qreal y = r.top() + 2; y < r.bottom() - 2; y += 4)
+                    for (qreal x = r.left() + 2; x < r.right() - 2; x += 4)
+                        if (!covered.contains(QPointF(x, y)) && window.contains(QPointF(x, y)))
+                            return QPointF(x, y).toPoint();
+            }
+            return {-1, -1};
+        };
+        auto card_corner = [&](const QString& panel) {
+            QQuickItem* card = visible_item(stage.find(panel), "card");
+            return card->mapToScene(QPointF(40, card->height() - 40)).toPoint();
+        };
+
+        QVERIFY(stage.find("instructions"));
+        QPoint at = beside("instructions");
+        QVERIFY(at.x() >= 0);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, card_corner("instructions"));
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 0);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, at);
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 1);
+        QVERIFY(!game->game_in_progress());
+        QVERIFY(stage.find("instructions"));
+
+        // Left alone, the game is lost; the garden under the lose panel still hears presses.
+        QVERIFY(stage.click("play_btn"));
+        stage.frames(32000);
+        QVERIFY(!game->game_in_progress());
+        QVERIFY(stage.find("try_again"));
+        const int right = stage.audio.starts_of(AllSounds::RIGHT);
+        const int wrong = stage.audio.starts_of(AllSounds::WRONG);
+        at = beside("try_again");
+        QVERIFY(at.x() >= 0);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, card_corner("try_again"));
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 1);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, at);
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 2);
+        QCOMPARE(game->total_score(), 0);
+        QVERIFY(stage.audio.starts_of(AllSounds::RIGHT) == right && stage.audio.starts_of(AllSounds::WRONG) == wrong);
+        QVERIFY(stage.find("try_again"));
+        QVERIFY(stage.shot("game-wackaweed-lost"));
+    }
+
     // The ball: play, then a press and a drag move Pib to the finger.
     void ball_through_the_view()
     {
