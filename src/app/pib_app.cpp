@@ -130,6 +130,8 @@ public:
         parse_orientation(config_.orientation, &held);
         system_cameras_.set_orientation(held);
         test_cameras_.set_orientation(held);
+        // Gallery images an earlier run was killed while writing: never to be finished.
+        gallery_.remove_unfinished();
     }
 
     ~PibModule()
