@@ -71,7 +71,18 @@ void ScreenVideo::hook_back(bool on)
 
 void ScreenVideo::init()
 {
+    // Black from the first moment, the stage's bands too.
+    services_.stage.set_background_color(Qt::black);
+    show_waiting();
     pending_ = services_.clock.call_later(CHECK_DELAY_MS, [this] { connection_check(); });
+}
+
+// Until the picture shows: the spinner on the black stage and the way back.
+void ScreenVideo::show_waiting()
+{
+    loading_arrow_->init();
+    set_parts(true, true, false);
+    hook_back(true);
 }
 
 void ScreenVideo::unhook_box()
@@ -103,6 +114,9 @@ void ScreenVideo::show_lost_question()
         unhook_box();
         back_clicked();
     });
+    loading_arrow_->clean_up();
+    set_parts(false, false, false);
+    hook_back(false);
     msg_box_->show_message(title_, text_, cancel_, again_);
 }
 
@@ -113,6 +127,9 @@ void ScreenVideo::set_up_page()
     stage.set_layout(QStringLiteral("TL"), QStringLiteral("noScale"));
     stage.set_landscape(true);
     stage.set_keep_awake(true);
+    // Stage units are device pixels from here: the display spans the landscape width.
+    set_scaled(true);
+    show_waiting();
     pending_ = services_.clock.call_later(VIDEO_DELAY_MS, [this] { set_up_video(); });
 }
 
@@ -120,11 +137,8 @@ void ScreenVideo::set_up_video()
 {
     if (!video_control_)
         return;
-    set_scaled(true);
     player_visible_ = true;
-    loading_arrow_->init();
-    set_parts(true, true, false);
-    hook_back(true);
+    show_waiting();
     unhook_player();
     stream_lost_hook_ = connect(video_control_.get(), &VideoPlayer::stream_lost, this, &ScreenVideo::on_stream_lost);
     video_start_hook_ = connect(video_control_.get(), &VideoPlayer::video_start, this, &ScreenVideo::on_video_start);

@@ -15,8 +15,8 @@ class GlobalObject;
 class Stage;
 
 // Plays video_link full screen in landscape: a connection check for streamed links, the turn to
-// landscape, a spinner until the picture shows, double tap to pause, one tap to resume, and back
-// to the video list through a portrait turn.
+// landscape, the spinner and the back button from the first moment until the picture shows,
+// double tap to pause, one tap to resume, and back to the video list through a portrait turn.
 class ScreenVideo : public Screen {
     Q_OBJECT
     Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
@@ -64,8 +64,8 @@ public:
     VideoPlayer* video_control() const { return video_control_.get(); }
     bool player_visible() const { return player_visible_; }
     bool closing_screen() const { return closing_screen_; }
-    // The scale of the screen's own display: in landscape while the video is set up, its 960-unit
-    // design width spans the screen's landscape width (resolution Y); 1 otherwise.
+    // The scale of the screen's own display: from the turn to landscape, its 960-unit design
+    // width spans the screen's landscape width (resolution Y); 1 otherwise.
     qreal display_scale() const;
 
 signals:
@@ -73,6 +73,7 @@ signals:
     void display_scale_changed();
 
 private:
+    void show_waiting();
     void connection_check();
     void show_lost_question();
     void set_up_page();

@@ -137,6 +137,42 @@ private slots:
         QVERIFY(!f.player->calls.contains("setup_video /video/song_rain.mp4"));
     }
 
+    // Through both waits the spinner turns and the back button works; back at any point returns
+    // to the list once, and nothing is set up afterwards.
+    void back_button_during_the_waits_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("at");
+        QTest::newRow("shipped, at once") << "/video/song_rain.mp4" << 0;
+        QTest::newRow("shipped, in the first second") << "/video/song_rain.mp4" << 500;
+        QTest::newRow("streamed, just checked") << "http://127.0.0.1:8765/video/sea/index.m3u8"
+                                                << ScreenVideo::CHECK_DELAY_MS;
+        QTest::newRow("streamed, the last moment of the turn")
+            << "http://127.0.0.1:8765/video/sea/index.m3u8" << ScreenVideo::CHECK_DELAY_MS + ScreenVideo::VIDEO_DELAY_MS - 1;
+    }
+    void back_button_during_the_waits()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, at);
+        Fixture f(link, true);
+        f.clock.advance(at);
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+        QVERIFY(f.screen->loading_arrow()->turning());
+        QVERIFY(f.player->calls.isEmpty());
+        f.screen->back_btn()->click();
+        QVERIFY(!f.screen->loader_visible() && !f.screen->back_visible());
+        QVERIFY(!f.screen->loading_arrow()->turning());
+        f.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(f.back_requests(), 1);
+        QCOMPARE(f.requests->first().first().toString(), SCREEN_SELECTION_VIDEO);
+        QVERIFY(!f.stage.landscape());
+        f.clock.advance(60000);
+        QCOMPARE(f.player->calls, QStringList{"cleanup"}); // never set up
+        QCOMPARE(f.back_requests(), 1);
+        QVERIFY(!f.stage.landscape());
+        QCOMPARE(f.clock.pending(), 0);
+    }
+
     void back_while_paused_does_not_resume()
     {
         Fixture f("/video/song_rain.mp4", true);
@@ -176,6 +212,9 @@ private slots:
         QVERIFY(f.screen->msg_box()->shown());
         QCOMPARE(f.screen->msg_box()->msg_title(), QString("Do you have an internet connection?"));
         QVERIFY(!f.stage.landscape());
+        // The question alone: its cancel is the way back.
+        QVERIFY(!f.screen->loader_visible() && !f.screen->back_visible());
+        QVERIFY(!f.screen->loading_arrow()->turning());
 
         f.screen->msg_box()->ok_btn()->click(); // still offline: asked again
         QVERIFY(f.screen->msg_box()->shown());
@@ -183,6 +222,8 @@ private slots:
         f.screen->msg_box()->ok_btn()->click();
         QVERIFY(!f.screen->msg_box()->shown());
         QVERIFY(f.stage.landscape());
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+        QVERIFY(f.screen->loading_arrow()->turning());
         f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
         QCOMPARE(f.player->calls, QStringList{"setup_video http://127.0.0.1:8765/video/sea/index.m3u8"});
     }

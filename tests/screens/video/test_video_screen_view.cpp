@@ -1,3 +1,4 @@
+#include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "platform/lifecycle.h"
@@ -57,6 +58,21 @@ class TestVideoScreenView : public QObject {
     static QRectF scene_rect(const QQuickItem* item)
     {
         return scene_rect(item, QRectF(0, 0, item->width(), item->height()));
+    }
+    static QDomDocument shipped(const QString& name)
+    {
+        QFile f(QStringLiteral(PIB_DATA_DIR "/xml/") + name + ".xml");
+        return f.open(QIODevice::ReadOnly) ? Catalogue::parse(f.readAll()) : QDomDocument();
+    }
+    // The screen in the language with the shipped texts.
+    static void open_video(World& w, const QString& language)
+    {
+        w.shell.init([&](Main& m) {
+            w.global.save_language(language);
+            m.set_language_texts(shipped("language_en"), shipped("language_cy"));
+            m.update_lang();
+            m.change_screen(SCREEN_VIDEO);
+        });
     }
     static bool close(const QRectF& a, const QRectF& b)
     {
@@ -131,6 +147,67 @@ private slots:
         w.clock.advance(ScreenVideo::BACK_TURN_MS);
         QTRY_COMPARE(w.window->size(), portrait);
         QCOMPARE(screen->display_scale(), 1.0);
+    }
+
+    // Before the picture: the spinner in the middle of the black stage and the back button from
+    // the first moment, portrait and then landscape; a real click on back leaves for the list.
+    void waiting_shows_the_spinner_and_back_data()
+    {
+        QTest::addColumn<QSize>("portrait");
+        QTest::newRow("800 x 1200") << QSize(800, 1200);
+        QTest::newRow("1080 x 2400, taller than the design stage") << QSize(1080, 2400);
+    }
+    void waiting_shows_the_spinner_and_back()
+    {
+        QFETCH(QSize, portrait);
+        World w(media_.bundle());
+        w.window = open_shell_window(w.engine, w.shell, w.stage);
+        QVERIFY(w.window);
+        w.stage.attach_window(w.window);
+        w.window->resize(portrait);
+        QTRY_COMPARE(w.window->contentItem()->size(), QSizeF(portrait));
+
+        w.global.video_link = "/video/clip.mp4";
+        open_video(w, "cy");
+        auto* screen = qobject_cast<ScreenVideo*>(w.shell.current_screen());
+        QVERIFY(screen);
+        QSignalSpy requests(screen, &Screen::new_screen_event);
+        QQuickItem* root = w.window->contentItem();
+        const auto waiting_parts = [&](const QSize& window) {
+            QQuickItem* spinner = visible_item(root, "video_loader");
+            QQuickItem* back = visible_item(root, "back_btn");
+            QVERIFY(spinner && back);
+            const QRectF whole(QPointF(0, 0), QSizeF(window));
+            const QPointF centre = scene_rect(spinner).center();
+            QVERIFY2(std::abs(centre.x() - window.width() / 2.0) < 1 && std::abs(centre.y() - window.height() / 2.0) < 1,
+                     qPrintable(text(scene_rect(spinner))));
+            QVERIFY2(whole.contains(scene_rect(back)), qPrintable(text(scene_rect(back))));
+            // Black from edge to edge.
+            const QImage shot = w.window->grabWindow();
+            for (const QPoint& corner : {QPoint(2, 2), QPoint(shot.width() - 3, shot.height() - 3)})
+                QCOMPARE(shot.pixelColor(corner), QColor(Qt::black));
+        };
+        waiting_parts(portrait);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(save_shot(w.window, QString("video-waiting-%1x%2").arg(portrait.width()).arg(portrait.height())));
+
+        w.clock.advance(ScreenVideo::CHECK_DELAY_MS);
+        const QSize landscape = portrait.transposed();
+        QTRY_COMPARE(w.window->contentItem()->size(), QSizeF(landscape));
+        waiting_parts(landscape);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(save_shot(w.window, QString("video-waiting-%1x%2").arg(landscape.width()).arg(landscape.height())));
+
+        QQuickItem* back = visible_item(root, "back_btn");
+        QTest::mouseClick(w.window, Qt::LeftButton, {}, scene_rect(back).center().toPoint());
+        QVERIFY(screen->closing_screen());
+        QVERIFY(!visible_item(root, "video_loader"));
+        w.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toString(), SCREEN_SELECTION_VIDEO);
+        QTRY_COMPARE(w.window->size(), portrait);
     }
 };
 
