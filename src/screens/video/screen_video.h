@@ -15,8 +15,9 @@ class GlobalObject;
 class Stage;
 
 // Plays video_link full screen in landscape: a connection check for streamed links, the turn to
-// landscape, the spinner and the back button from the first moment until the picture shows,
-// double tap to pause, one tap to resume, and back to the video list through a portrait turn.
+// landscape, the spinner and the back button from the first moment until the picture shows (and
+// a question when none has shown by the deadline), double tap to pause, one tap to resume, and
+// back to the video list through a portrait turn.
 class ScreenVideo : public Screen {
     Q_OBJECT
     Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
@@ -36,12 +37,18 @@ public:
     static constexpr int BACK_LEAVE_MS = 500;
     static constexpr int DOUBLE_TAP_MS = 300;
 
+    // How long a set-up video may take to show its picture; the app's request deadline.
+    static constexpr int DEFAULT_PICTURE_DEADLINE_MS = 30000;
+
     using PlayerFactory = std::function<std::unique_ptr<VideoPlayer>()>;
     struct Services {
         GlobalObject& global;
         Clock& clock;
         Stage& stage;
         PlayerFactory players;
+        // No picture this long after the player is set up: the player is let go and the child
+        // asked whether to try again.
+        int picture_deadline_ms = DEFAULT_PICTURE_DEADLINE_MS;
     };
     explicit ScreenVideo(Services services, QObject* parent = nullptr);
     ~ScreenVideo() override;
@@ -76,6 +83,8 @@ private:
     void show_waiting();
     void connection_check();
     void show_lost_question();
+    void ask(const QString& title, const QString& text);
+    void on_no_picture();
     void set_up_page();
     void set_up_video();
     void on_video_start();
@@ -102,7 +111,10 @@ private:
     bool scaled_ = false;
     qint64 click_time = 0;
     Handle pending_;
+    // Runs beside the delayed steps: from the player's set-up until its first picture.
+    Handle picture_deadline_;
     QString title_, text_, cancel_, again_;
+    QString stuck_title_, stuck_text_;
     QMetaObject::Connection back_hook_;
     QList<QMetaObject::Connection> box_hooks_;
     QMetaObject::Connection stream_lost_hook_;

@@ -7,10 +7,13 @@
 #include "platform/video/stage_video_control.h"
 #include "screens/video/screen_video.h"
 #include "shell/main_shell.h"
+#include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
 #include "support/shell_window.h"
 #include "video/video_fixture.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -26,6 +29,8 @@ class TestVideoScreenView : public QObject {
 
     VideoFixture media_;
 
+    static constexpr int DEADLINE_MS = 20000;
+
     struct World {
         QTemporaryDir dir;
         ScriptedMonitors monitors;
@@ -39,10 +44,12 @@ class TestVideoScreenView : public QObject {
                                       if (name != SCREEN_VIDEO)
                                           return nullptr;
                                       return std::make_unique<ScreenVideo>(ScreenVideo::Services{
-                                          global, clock, stage, [this] {
+                                          global, clock, stage,
+                                          [this] {
                                               return std::make_unique<StageVideoControl>(FileArea(bundle, false),
                                                                                          &stage);
-                                          }});
+                                          },
+                                          DEADLINE_MS});
                                   },
                                   GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}}};
         QQmlApplicationEngine engine;
@@ -85,7 +92,11 @@ class TestVideoScreenView : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(media_.make(), qPrintable(media_.error())); }
+    void initTestCase()
+    {
+        QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
+        QVERIFY2(media_.make(), qPrintable(media_.error()));
+    }
 
     void video_fills_the_landscape_window_data()
     {
@@ -208,6 +219,55 @@ private slots:
         QCOMPARE(requests.count(), 1);
         QCOMPARE(requests.first().first().toString(), SCREEN_SELECTION_VIDEO);
         QTRY_COMPARE(w.window->size(), portrait);
+    }
+
+    // A song from a server that takes the connection and never answers: the real player waits
+    // with the spinner turning, and at the request deadline (on the test's clock) the question
+    // comes in the child's language; its cancel is the way back.
+    void silent_server_asks_at_the_deadline()
+    {
+        FaultPeer peer;
+        peer.on("/video/silent.mp4", FaultPeer::Reply{"HTTP/1.1 200 OK\r\n", 0, 0, 50, 0});
+        World w(media_.bundle());
+        w.window = open_shell_window(w.engine, w.shell, w.stage);
+        QVERIFY(w.window);
+        w.stage.attach_window(w.window);
+        w.global.video_link = peer.url("/video/silent.mp4").toString();
+        open_video(w, "cy");
+        w.monitors.last()->report(true);
+        auto* screen = qobject_cast<ScreenVideo*>(w.shell.current_screen());
+        QVERIFY(screen);
+        auto* player = qobject_cast<StageVideoControl*>(screen->video_control());
+        QVERIFY(player);
+        QSignalSpy requests(screen, &Screen::new_screen_event);
+        QSignalSpy started(player, &VideoPlayer::video_start);
+
+        w.clock.advance(ScreenVideo::CHECK_DELAY_MS + ScreenVideo::VIDEO_DELAY_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requests.contains("GET /video/silent.mp4"), 20000);
+        QVERIFY(player->streaming());
+        w.clock.advance(DEADLINE_MS - 1);
+        QQuickItem* root = w.window->contentItem();
+        QVERIFY(visible_item(root, "video_loader") && visible_item(root, "back_btn"));
+        QVERIFY(!visible_item(root, "msg_box"));
+
+        w.clock.advance(1);
+        QQuickItem* box = visible_item(root, "msg_box");
+        QVERIFY(box);
+        QCOMPARE(visible_item(box, "msg_title")->property("text").toString(), QString("Dydy’r gân ddim yn dod"));
+        QVERIFY(!visible_item(root, "video_loader"));
+        QVERIFY(!player->streaming());
+        QTRY_COMPARE(player->live_streams(), 0);
+        QTRY_COMPARE(w.window->contentItem()->size(), QSizeF(w.window->size()));
+        QCOMPARE(w.window->width() < w.window->height(), true); // portrait again
+        QVERIFY(save_shot(w.window, "video-stuck-cy"));
+
+        QQuickItem* cancel = visible_item(box, "cancel_btn");
+        QVERIFY(cancel);
+        QTest::mouseClick(w.window, Qt::LeftButton, {}, scene_rect(cancel).center().toPoint());
+        w.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toString(), SCREEN_SELECTION_VIDEO);
+        QCOMPARE(started.count(), 0);
     }
 };
 
