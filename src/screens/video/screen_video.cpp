@@ -171,6 +171,12 @@ void ScreenVideo::on_no_picture()
     ask(stuck_title_, stuck_text_);
 }
 
+void ScreenVideo::tour_stuck()
+{
+    if (!closing_screen_)
+        on_no_picture();
+}
+
 void ScreenVideo::on_video_start()
 {
     picture_deadline_.cancel();

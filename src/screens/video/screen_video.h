@@ -61,6 +61,8 @@ public:
 
     // A tap anywhere on the stage but the back button.
     Q_INVOKABLE void stage_tap();
+    // Screenshot tour pose: the question of a song that shows no picture by the deadline.
+    Q_INVOKABLE void tour_stuck();
 
     BasicButton* back_btn() const { return back_btn_; }
     bool back_visible() const { return back_visible_; }
