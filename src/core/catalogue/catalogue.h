@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 // Reading the catalogue formats: keys, timestamp and season anywhere in the document by
@@ -36,6 +37,11 @@ bool is_plain_name(const QString& name);
 
 // The largest catalogue the app takes from a server, in bytes (a bigger reply is ignored).
 constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
+
+// The sizes the screens show catalogue pictures at: a list scales each thumbnail to fill its
+// slot; the home screen shows a promo banner unscaled from its top-left corner.
+constexpr QSize THUMBNAIL_SIZE{240, 180};
+constexpr QSize PROMO_PICTURE_SIZE{640, 300};
 
 // Elements nest at most this deep in any catalogue (videos > show > video > video_desc is 4;
 // the rest is room for wrappers). A deeper document is refused while it is read.
