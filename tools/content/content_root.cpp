@@ -149,7 +149,7 @@ void ContentRoot::sweep() const
     QDir generations(generations_dir());
     for (const QString& name : generations.entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden))
         QDir(generations.filePath(name)).removeRecursively();
-    for (const QString& name : QDir(path_).entryList({QStringLiteral(".live-new-*")}, QDir::System | QDir::Hidden | QDir::Files))
+    for (const QString& name : QDir(path_).entryList({QStringLiteral(".live-new-*")}, QDir::AllEntries | QDir::System | QDir::Hidden))
         QFile::remove(QDir(path_).filePath(name));
     for (const QString& name : generations.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
         int n = 0;

@@ -320,7 +320,8 @@ int publish(const PublishOptions& options, QTextStream& out, QTextStream& err)
             err << f.text() << "\n";
         if (!validation.error.isEmpty())
             err << "pib-content publish: " << validation.error << "\n";
-        err << "pib-content publish: refused: " << validation.faults.size() << " faults in "
+        err << "pib-content publish: refused: " << validation.faults.size()
+            << (validation.faults.size() == 1 ? " fault in " : " faults in ")
             << options.sources.join(QStringLiteral(", ")) << "; nothing changed\n";
         return 1;
     }

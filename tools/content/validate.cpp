@@ -190,6 +190,8 @@ void Validator::read_one(const QString& name, const ContentTree::File& file)
     QStringList notes;
     const QDomDocument doc = Catalogue::parse(bytes, &error, &notes, &line);
     if (doc.isNull()) {
+        // A document cut short is reported past its end: at its last line here.
+        line = std::min<int>(line, int(bytes.count('\n') + (bytes.endsWith('\n') ? 0 : 1)));
         fault(file.shown, line, QStringLiteral("the app cannot read it: %1").arg(error.section(QStringLiteral(" (line"), 0, 0)));
         return;
     }
