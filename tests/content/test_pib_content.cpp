@@ -230,6 +230,11 @@ private slots:
             "<video_img>", "smaller than the 240 x 180 it is shown at");
         row("song that does not play", "video/song_rain.mp4", "", "not a song", "xml/cy-vod.xml", "<video_link>",
             "ffprobe cannot read it");
+        QByteArray promos;
+        for (int i = 1; i <= 20; ++i)
+            promos += QStringLiteral("<promo><promo_name>extra %1</promo_name></promo>\n").arg(i).toUtf8();
+        row("rows past the app's limit", "xml/promo_cy.xml", "</promos>", promos + "</promos>", "xml/promo_cy.xml",
+            "extra 20<", "past the app's limit of 20 <promo> rows");
         row("promo action that does nothing", "xml/promo_cy.xml", "video::", "show::", "xml/promo_cy.xml",
             "<promo_action>", "the button would do nothing");
     }
@@ -368,6 +373,8 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("broken source") << QStringList{"publish", "BROKEN", "ROOT", "--base-url", BASE} << 1
                                        << "refused: 1 fault in";
+        QTest::newRow("source with a symbolic link") << QStringList{"publish", "LINKED", "ROOT", "--base-url", BASE} << 1
+                                                     << "a symbolic link: copy the file itself";
         QTest::newRow("root holds other files") << QStringList{"publish", "CONTENT", "ELSE", "--base-url", BASE} << 1
                                                 << "holds other files";
         QTest::newRow("root inside the source") << QStringList{"publish", "CONTENT", "CONTENT/root", "--base-url", BASE}
@@ -391,6 +398,8 @@ private slots:
         const QString content = dir.filePath("content"), root = dir.filePath("root"), broken = dir.filePath("broken");
         QVERIFY(make_content(content) && make_content(broken) && put(dir.filePath("else/notes.txt"), "mine"));
         QVERIFY(put(broken + "/xml/game_cy.xml", read_file(broken + "/xml/game_cy.xml").replace("</games>", "")));
+        const QString linked = dir.filePath("linked");
+        QVERIFY(make_content(linked) && QFile::link("/etc/hostname", linked + "/img/host.png"));
         QCOMPARE(run({"publish", content, root, "--base-url", BASE}).status, 0);
         QVERIFY(put(content + "/xml/game_cy.xml", games("Pwll y Brogaod"))); // something to publish
 
@@ -401,7 +410,7 @@ private slots:
         }
         const QStringList before = entries(root + "/generations");
         for (QString& a : args)
-            a.replace("ROOT", root).replace("CONTENT", content).replace("BROKEN", broken).replace("ELSE", dir.filePath("else"));
+            a.replace("ROOT", root).replace("CONTENT", content).replace("BROKEN", broken).replace("ELSE", dir.filePath("else")).replace("LINKED", linked);
         const Run r = run(args);
         if (lock >= 0)
             ::close(lock);
