@@ -58,9 +58,11 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    if (args.isEmpty())
+        return usage(err, QStringLiteral("no command"));
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out << USAGE;
-        return args.isEmpty() ? 2 : 0;
+        return 0;
     }
     const QString command = args.takeFirst();
 
@@ -105,6 +107,7 @@ int main(int argc, char* argv[])
         const Validation v = validate(read_tree(positional), {base_url, source_url, {}});
         for (const Fault& f : v.faults)
             out << f.text() << "\n";
+        out.flush();
         if (!v.error.isEmpty()) {
             err << "pib-content validate: " << v.error << "\n";
             return 2;
