@@ -20,7 +20,9 @@
 
 namespace {
 
-const QString BASE = QStringLiteral("http://127.0.0.1:8765/");
+// Where the fixtures' catalogues name the server: a port nothing listens on, so that a file
+// looked for there is refused at once.
+const QString BASE = QStringLiteral("http://127.0.0.1:1/");
 
 struct Run {
     int status = -1;
@@ -92,7 +94,7 @@ QByteArray videos(const QString& show)
                           "      <video_title>%1</video_title>\n"
                           "      <video_desc><![CDATA[%1]]></video_desc>\n"
                           "      <video_img>%2img/vid_rain.jpg</video_img>\n"
-                          "      <video_link>/video/song_rain.mp4</video_link>\n"
+                          "      <video_link>%2video/hls/index.m3u8</video_link>\n"
                           "      <video_link_android>%2video/song_rain.mp4</video_link_android>\n"
                           "    </video>\n"
                           "  </show>\n"
@@ -128,7 +130,7 @@ const QByteArray VERSIONS = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                             "</versions>\n";
 
 // A small content folder that passes every check: both languages' texts (the shipped ones),
-// game, video and promo lists, their pictures and one song.
+// game, video and promo lists, their pictures, one song shipped with the app and one streamed.
 bool make_content(const QString& dir)
 {
     const QString data = QStringLiteral(PIB_DATA_DIR);
@@ -137,7 +139,10 @@ bool make_content(const QString& dir)
               copy_in(data + "/img/game_pond.png", dir + "/img/game_pond.png") &&
               copy_in(data + "/img/vid_rain.jpg", dir + "/img/vid_rain.jpg") &&
               copy_in(data + "/img/promo_sea.jpg", dir + "/img/promo_sea.jpg") &&
-              copy_in(data + "/video/song_rain.mp4", dir + "/video/song_rain.mp4");
+              copy_in(data + "/video/song_rain.mp4", dir + "/video/song_rain.mp4") &&
+              copy_in(PIB_SERVER_CONTENT_DIR "/video/sea/seg000.ts", dir + "/video/hls/seg0.ts") &&
+              put(dir + "/video/hls/index.m3u8", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n"
+                                                 "#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:3.0,\nseg0.ts\n#EXT-X-ENDLIST\n");
     ok = ok && put(dir + "/xml/game_en.xml", games("The Musical Pond")) && put(dir + "/xml/game_cy.xml", games("Pwll Cerdd"));
     ok = ok && put(dir + "/xml/en-vod.xml", videos("Songs")) && put(dir + "/xml/cy-vod.xml", videos("Caneuon"));
     ok = ok && put(dir + "/xml/promo_en.xml", promos("New song")) && put(dir + "/xml/promo_cy.xml", promos("Cân newydd"));
@@ -228,8 +233,16 @@ private slots:
             "xml/promo_cy.xml", "<promo_img>", "240 x 180 pixels, but it is shown unscaled in a 640 x 300 frame");
         row("thumbnail blown up", "img/vid_rain.jpg", "", read_file(PIB_DATA_DIR "/img/art/icon_tv.png"), "xml/cy-vod.xml",
             "<video_img>", "smaller than the 240 x 180 it is shown at");
-        row("song that does not play", "video/song_rain.mp4", "", "not a song", "xml/cy-vod.xml", "<video_link>",
-            "ffprobe cannot read it");
+        row("song that does not play", "video/song_rain.mp4", "", "not a song", "xml/cy-vod.xml",
+            "<video_link_android>", "ffprobe cannot read it");
+        row("song missing", "xml/cy-vod.xml", "video/song_rain.mp4", "video/song_rainbow.mp4", "xml/cy-vod.xml",
+            "<video_link_android>", "video/song_rainbow.mp4 is in none of the folders");
+        row("shipped song missing", "xml/cy-vod.xml", BASE + "video/hls/index.m3u8", "/video/song_rainbow.mp4",
+            "xml/cy-vod.xml", "<video_link>", "is to ship with the app, but video/song_rainbow.mp4 is not in the content");
+        row("playlist segment missing", "video/hls/index.m3u8", "seg0.ts", "seg9.ts", "xml/cy-vod.xml", "<video_link>",
+            "names video/hls/seg9.ts, which is not in the content");
+        row("playlist names a file outside", "video/hls/index.m3u8", "seg0.ts", "../../xml/versions.xml", "xml/cy-vod.xml",
+            "<video_link>", "names \"../../xml/versions.xml\", not a file beside it");
         QByteArray promos;
         for (int i = 1; i <= 20; ++i)
             promos += QStringLiteral("<promo><promo_name>extra %1</promo_name></promo>\n").arg(i).toUtf8();
