@@ -241,6 +241,8 @@ private slots:
             "xml/cy-vod.xml", "<video_link>", "is to ship with the app, but video/song_rainbow.mp4 is not in the content");
         row("playlist segment missing", "video/hls/index.m3u8", "seg0.ts", "seg9.ts", "xml/cy-vod.xml", "<video_link>",
             "names video/hls/seg9.ts, which is not in the content");
+        row("playlist past the segment cap", "video/hls/index.m3u8", "seg0.ts\n", QByteArray("seg0.ts\n").repeated(10001),
+            "xml/cy-vod.xml", "<video_link>", "more than 10000 segments");
         row("playlist names a file outside", "video/hls/index.m3u8", "seg0.ts", "../../xml/versions.xml", "xml/cy-vod.xml",
             "<video_link>", "names \"../../xml/versions.xml\", not a file beside it");
         QByteArray promos;
