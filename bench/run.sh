@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 B="$BUILD/bench"
 cmake --build "$BUILD" --target bench_startup bare_window bench_list_fling bench_games bench_photo \
-  bench_photo_export bench_video_start pib-content-server pibapp >/dev/null || exit 1
+  bench_photo_export bench_video_start bench_content_start pib-content-server pib-content pibapp >/dev/null || exit 1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 [ "$QT_QPA_PLATFORM" = offscreen ] && export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-software}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -61,6 +61,19 @@ row "frame work p99, ms: list fling" "$lp99" "4" "$(ratio "$lp99" 4)" "goal <= 1
 while IFS=$'\t' read -r name p99; do
   row "frame work p99, ms: $name" "$p99" "4" "$(ratio "$p99" 4)" "goal <= 1.00"
 done < <(frames "$out/games.txt" "game "; frames "$out/photo.txt" "")
+
+# The start online against the shipped content, against the offline start; a publication.
+"$B/content/bench_content_start" --runs 15 >"$out/content.txt" 2>&1
+on_ms=$(awk '/^online / { print $2 }' "$out/content.txt")
+off_ms=$(awk '/^offline / { print $2 }' "$out/content.txt")
+row "home screen online with the shipped content, ms" "$on_ms" "$off_ms" "$(ratio "$on_ms" "$off_ms")" \
+  "anchor: offline; goal <= offline + 60 ms"
+if grep -q '(as it should)' "$out/content.txt" && grep -q 'game_cy.xml holds the change' "$out/content.txt"; then
+  fetched="2 of 2"
+else
+  fetched="wrong"
+fi
+row "after publishing one catalogue, next start fetches" "$fetched" "-" "-" "goal: the version list and that catalogue, stored"
 
 # Video start against its goals.
 "$B/video/bench_video_start" >"$out/video.txt" 2>&1

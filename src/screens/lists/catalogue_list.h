@@ -41,7 +41,7 @@ public:
     // The scroll window and the list container's place in the screen's layout.
     static constexpr QRectF SCROLL_WINDOW{0, 150, 640, 810};
     static constexpr QRectF CONTAINER{20, 150, 600, 0};
-    static constexpr QSize IMG_SIZE{240, 180};
+    static constexpr QSize IMG_SIZE = Catalogue::THUMBNAIL_SIZE;
     static constexpr int THUMBNAIL_PAUSE_MS = 100;
 
     struct Services {
