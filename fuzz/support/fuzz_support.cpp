@@ -128,7 +128,7 @@ void repeat_piece(QByteArray& data, qsizetype max_len, const std::function<qsize
     } else {
         piece = data.mid(at, 1 + pick(64));
     }
-    const qsizetype times = qsizetype(1) << pick(17);
+    const qsizetype times = qsizetype(1) << pick(13);
     const qsizetype room = (max_len - data.size()) / piece.size();
     data.insert(at, piece.repeated(std::min(times, room)));
 }

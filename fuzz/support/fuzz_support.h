@@ -39,7 +39,8 @@ QList<QByteArray> split(const QByteArray& input, int count);
 
 // Inserts a piece of data repeated in place, so that nesting and lists grow past any cap: most
 // often an element's opening tag (the first from a picked place on), else a few bytes there;
-// 1 to 65,536 copies, never past max_len bytes in all. pick(n) gives a number below n (n > 0).
+// 1 to 4,096 copies (repeated again, they multiply), never past max_len bytes in all. pick(n)
+// gives a number below n (n > 0).
 void repeat_piece(QByteArray& data, qsizetype max_len, const std::function<qsizetype(qsizetype)>& pick);
 
 // Writes bytes to a file (making its folder), outside any project code; false on failure.

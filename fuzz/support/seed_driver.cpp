@@ -1,7 +1,7 @@
 // Stands in for libFuzzer where there is none (the GCC build and ctest): runs the target over
 // every seed file, then over deterministic mutations of them (xorshift with a fixed seed: bit
 // flips, byte changes, insertions, deletions, truncation, duplication and splicing, and at times
-// a piece, often an element's opening tag, repeated up to tens of thousands of times, so that
+// a piece, often an element's opening tag, repeated up to thousands of times, so that
 // deep nesting and long lists are reached within the fixed runs).
 //
 //   fuzz_<target> [--mutations N] [--seed S] [--max-len BYTES] FILE_OR_FOLDER...
