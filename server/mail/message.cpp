@@ -107,11 +107,9 @@ std::string compose_message(const PhotoMail &mail,
   if (domain.empty())
     domain = "localhost";
 
-  std::string text = mail.text;
-  if (!text.empty())
-    text += "\n\n";
-  text += "-- \nSent with the Pib app. / Anfonwyd gydag ap Pib.\n";
-  // Every line end of the text (LF, CRLF or a lone CR) as CRLF.
+  // Every line end of the text (LF, CRLF or a lone CR) as CRLF, then the
+  // signature (a lone CR at the text's end is a line end of its own).
+  const std::string &text = mail.text;
   std::string crlf_text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -121,6 +119,9 @@ std::string compose_message(const PhotoMail &mail,
     else
       crlf_text += text[i];
   }
+  if (!text.empty())
+    crlf_text += "\r\n\r\n";
+  crlf_text += "-- \r\nSent with the Pib app. / Anfonwyd gydag ap Pib.\r\n";
 
   std::string out;
   out.reserve(mail.jpeg.size() * 4 / 3 + 4096);
