@@ -73,10 +73,11 @@ std::string sent_text(const std::string& text)
     return out + "-- \r\nSent with the Pib app. / Anfonwyd gydag ap Pib.\r\n";
 }
 
-// The subject's header value read back: as it is, or encoded words unfolded and decoded.
+// The subject's header value read back: as it is when it holds no "=?" (a reader takes that for
+// an encoded word), else nothing but encoded words, unfolded and decoded.
 std::string read_subject(std::string_view value)
 {
-    if (!value.starts_with("=?UTF-8?B?"))
+    if (value.find("=?") == std::string_view::npos)
         return std::string(value);
     std::string out;
     while (!value.empty()) {

@@ -46,8 +46,11 @@ bool is_plain_ascii(std::string_view text) {
 
 // The subject's header value: as it is when short plain ASCII, else
 // encoded words of at most 45 bytes each (whole UTF-8 sequences), folded.
+// Plain text holding "=?" is encoded too: a reader would take it for the
+// start of an encoded word and show something else than was typed.
 std::string subject_value(std::string_view subject) {
-  if (subject.size() <= 60 && is_plain_ascii(subject))
+  if (subject.size() <= 60 && is_plain_ascii(subject) &&
+      subject.find("=?") == std::string_view::npos)
     return std::string(subject);
   std::string out;
   std::size_t pos = 0;
