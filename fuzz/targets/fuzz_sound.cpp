@@ -121,8 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qint64 tail = size > 1 ? TAILS[data[size - 2] % std::size(TAILS)] : 0;
     if (tail > 0)
         FUZZ_CHECK(QFile::resize(path, bytes.size() + tail));
-    const qint64 length = Audio::wav_duration_ms(bytes.left(HEAD), bytes.size() + tail);
-    FUZZ_CHECK((length >= 0) == (head >= 0), shown);
+    // The head the layer reads: the input, then the tail's zeros.
+    QByteArray file_head = bytes.left(HEAD);
+    if (tail > 0)
+        file_head += QByteArray(HEAD - file_head.size(), '\0');
+    const qint64 length = Audio::wav_duration_ms(file_head, bytes.size() + tail);
+    if (tail == 0)
+        FUZZ_CHECK(length == head, shown);
     const bool taken = audio.add_file(QStringLiteral("import/x"), path);
     FUZZ_CHECK(taken == (length >= 0), shown);
     if (taken) {
