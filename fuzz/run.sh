@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh [--runs N] [--chunk N] [--jobs J] [--build-dir DIR] [--no-build] [TARGET[:P]...]
 #
-# --runs N      inputs per target (default 20000; the long run: --runs 10000000)
+# --runs N      inputs per target (default 20000; the long run: --runs 1000000)
 # --chunk N     inputs per libFuzzer process (default 2000000): a long run is several processes
 #               one after another on the same corpus, so memory that ASan keeps does not pile up
 # --jobs J      processes at the same time (default 3; the build itself runs 3 jobs)
