@@ -1,5 +1,6 @@
 #include "screens/lists/catalogue_list.h"
 
+#include "controls/scroll/windowed_repeater.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
@@ -19,6 +20,7 @@ CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
       img_loader_(CheckIMGUpdate::Services{services.files, *services.global.connection(), services.http})
 {
     scrollbar_mc_.set_item(params_.container_name);
+    WindowedRepeater::register_type();
 }
 
 CatalogueList::~CatalogueList() = default;
@@ -96,8 +98,12 @@ void CatalogueList::build_list()
         }
         holders_ << holder;
     }
+    // Stacked before the view sees them (it makes only the holders in the window), and again
+    // once it has reported their own heights.
+    seperate_holders();
+    handing_over_ = true;
     emit holders_changed();
-
+    handing_over_ = false;
     seperate_holders();
     set_scrollbar_visible(true);
 
@@ -111,7 +117,8 @@ void CatalogueList::own_height_changed(ListHolder* holder)
     if (!holder->is_open())
         return;
     holder->set_real_height(holder->own_height());
-    seperate_holders();
+    if (!handing_over_)
+        seperate_holders();
 }
 
 void CatalogueList::set_scrollbar_visible(bool visible)
@@ -140,6 +147,8 @@ void CatalogueList::seperate_holders()
         // With scrolling off, a list left scrolled away would stay out of reach.
         scrollbar_mc_.set_position(IOSScrollArea::VERTICAL, top);
     }
+    ++stack_revision_;
+    emit restacked();
 }
 
 bool CatalogueList::scroll_rule_holds() const

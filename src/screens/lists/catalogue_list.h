@@ -35,6 +35,8 @@ class CatalogueList : public Screen {
     Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
     Q_PROPERTY(BasicButton* pib_logo READ pib_logo CONSTANT)
     Q_PROPERTY(qreal back_btn_x READ back_btn_x NOTIFY back_btn_x_changed)
+    // Counts the stackings: the view reads the holders' places and entries' states again on each.
+    Q_PROPERTY(int stack_revision READ stack_revision NOTIFY restacked)
 
 public:
     static constexpr qreal STAGE_WIDTH = Stage::SHORT_SIDE;
@@ -98,6 +100,7 @@ public:
     BasicButton* back_btn() { return &back_btn_; }
     BasicButton* pib_logo() { return &pib_logo_; }
     qreal back_btn_x() const { return back_btn_x_; }
+    int stack_revision() const { return stack_revision_; }
     const QDomDocument& catalogue() const { return catalogue_; }
     // Index of the next thumbnail of the chain.
     int thumbnail_index() const { return thumbnail_index_; }
@@ -112,6 +115,7 @@ signals:
     void scrollbar_visible_changed();
     void holders_changed();
     void back_btn_x_changed();
+    void restacked();
 
 protected:
     // The opening steps: read the catalogue, place and hook the back controls, then build
@@ -152,6 +156,9 @@ private:
     BasicButton pib_logo_;
     qreal back_btn_x_ = 0;
     bool scrollbar_visible_ = false;
+    int stack_revision_ = 0;
+    // While the new holders go to the view, which reports their heights: one stacking after.
+    bool handing_over_ = false;
     CheckXMLUpdate xml_loader_;
     CheckIMGUpdate img_loader_;
     QDomDocument catalogue_;
