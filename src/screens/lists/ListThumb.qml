@@ -17,7 +17,8 @@ Rectangle {
     border.color: "#e6dcc8"
     border.width: 2
 
-    // A spinner leaves off turning while out of sight; it turns again when seen.
+    // A spinner turns while it is seen: started when its entry comes into sight (or its
+    // spinner is shown there), it leaves off when out of sight.
     onVisibleChanged: if (visible && entry && entry.loader_visible) entry.loader_mc.init()
 
     Rectangle {
@@ -33,6 +34,9 @@ Rectangle {
             source: root.entry ? root.entry.img_holder.picture_url : ""
             cache: false
             smooth: false
+            // Decoded off the UI thread: an entry coming into view during a fling does not
+            // hold up the frame.
+            asynchronous: true
         }
     }
 
@@ -47,5 +51,6 @@ Rectangle {
             objectName: "loading_arrow"
             spin: root.entry ? root.entry.loader_mc : null
         }
+        onLoaded: if (root.visible && root.entry) root.entry.loader_mc.init()
     }
 }

@@ -59,9 +59,7 @@ void ListEntry::set_takes_pointer(bool takes)
 
 void ListEntry::show_loader(bool show)
 {
-    if (show)
-        loader_mc_.init();
-    else
+    if (!show)
         loader_mc_.clean_up();
     if (show == loader_visible_)
         return;

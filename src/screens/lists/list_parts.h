@@ -91,7 +91,8 @@ public:
     void set_visible(bool visible);
     void set_parts_visible(bool visible);
     void set_takes_pointer(bool takes);
-    // Shows the spinner and starts it, or hides and stops it.
+    // Shows the spinner, or hides and stops it. A shown spinner turns while its view is on
+    // screen: the view starts it (a list of thousands keeps only what is seen turning).
     void show_loader(bool show);
     // Puts the picture into img_holder; it reaches the view as a data URL.
     void set_picture(const QImage& picture, bool grey);
