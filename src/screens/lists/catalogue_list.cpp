@@ -45,7 +45,7 @@ void CatalogueList::open_list(bool build)
 {
     const QString& address =
         services_.global.language() == GlobalObject::LANG_EN ? params_.catalogue_en : params_.catalogue_cy;
-    catalogue_ = xml_loader_.quickLoadXML(services_.global.kelpo_link.toString() + address);
+    catalogue_ = read_catalogue(services_.global.kelpo_link.toString() + address);
 
     back_btn_x_ = STAGE_WIDTH;
     emit back_btn_x_changed();
@@ -55,6 +55,11 @@ void CatalogueList::open_list(bool build)
 
     if (build)
         build_list();
+}
+
+QDomDocument CatalogueList::read_catalogue(const QString& address)
+{
+    return xml_loader_.quickLoadXML(address);
 }
 
 void CatalogueList::go_home()

@@ -122,6 +122,8 @@ protected:
     // the list unless the screen's quick mode takes over.
     void open_list(bool build);
     void build_list();
+    // Where the list's catalogue comes from: the quick local read of the language's file.
+    virtual QDomDocument read_catalogue(const QString& address);
 
     // Screen parts.
     virtual QString title_text(const QDomElement& holder_row) const = 0;
