@@ -1,8 +1,9 @@
 import QtQuick
+import PibLists
 import "qrc:/pib/controls"
 
-// An entry's img_holder: a white frame round the thumbnail (img_size, already scaled and, on
-// the video list, greyed by the controller) and the entry's spinner while it loads.
+// An entry's img_holder: a white frame round the thumbnail (img_size; on the video list grey
+// where the controller says) and the entry's spinner while it loads.
 // loaderName names the spinner ("img_loader_mc" on the video list, "loader_mc" on the story list).
 Rectangle {
     id: root
@@ -28,15 +29,14 @@ Rectangle {
         height: root.height - 2 * root.inset
         color: "#efe8da"
 
-        Image {
+        // Decoded off the UI thread while seen: an entry coming into view during a fling
+        // does not hold up the frame, and a list's pictures cost memory only on screen.
+        ListPicture {
             objectName: "picture"
             anchors.fill: parent
             source: root.entry ? root.entry.img_holder.picture_url : ""
-            cache: false
-            smooth: false
-            // Decoded off the UI thread: an entry coming into view during a fling does not
-            // hold up the frame.
-            asynchronous: true
+            pictureSize: root.entry ? root.entry.img_size : Qt.size(0, 0)
+            grey: root.entry ? root.entry.grey : false
         }
     }
 

@@ -5,7 +5,7 @@
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
-#include "screens/lists/list_pictures.h"
+#include "screens/lists/list_picture.h"
 
 CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
     : Screen(params.slug, parent),
@@ -21,6 +21,7 @@ CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
 {
     scrollbar_mc_.set_item(params_.container_name);
     WindowedRepeater::register_type();
+    ListPicture::register_type();
 }
 
 CatalogueList::~CatalogueList() = default;
@@ -223,11 +224,11 @@ void CatalogueList::unhook_list()
         entry->unhook();
 }
 
-QImage CatalogueList::shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const
+bool CatalogueList::grey_picture(const ListEntry& entry, bool decoded) const
 {
     Q_UNUSED(entry);
-    *grey = false;
-    return scaled;
+    Q_UNUSED(decoded);
+    return false;
 }
 
 void CatalogueList::load_next_thumbnail()
@@ -245,9 +246,8 @@ void CatalogueList::on_img_ready()
         return;
     waiting_for_img_ = false;
     ListEntry* entry = entries_.at(thumbnail_index_);
-    bool grey = false;
-    const QImage shown = shown_picture(*entry, ListPictures::scaled_to(img_loader_.response, entry->img_size()), &grey);
-    entry->set_picture(shown, grey);
+    // The entry keeps the file; its view decodes the picture while it is seen.
+    entry->set_picture(img_loader_.response_url, grey_picture(*entry, !img_loader_.response.isNull()));
     if (params_.spinners)
         entry->show_loader(false);
     ++thumbnail_index_;

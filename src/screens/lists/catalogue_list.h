@@ -131,8 +131,8 @@ protected:
     virtual void build_entry(ListEntry& entry, const QDomElement& row) = 0;
     // Connects the entry's actions into entry.actions.
     virtual void hook_entry(ListEntry& entry) = 0;
-    // What img_holder shows for the scaled picture.
-    virtual QImage shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const;
+    // Whether img_holder shows the entry's picture grey (decoded: the picture is there).
+    virtual bool grey_picture(const ListEntry& entry, bool decoded) const;
 
     // Unhooks every title bar and every entry action, so nothing in the list reacts.
     void unhook_list();
