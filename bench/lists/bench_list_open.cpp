@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace ScreenConstants;
@@ -135,8 +136,22 @@ int child(int argc, char** argv, int videos)
     const double frame_ms = timer.nsecsElapsed() / 1e6;
     const qint64 after = resident_kib();
     auto* list = qobject_cast<CatalogueList*>(shell.current_screen());
-    std::printf("open: %.2f %.2f %lld %lld %lld\n", switch_ms, frame_ms, before, after,
-                list ? qint64(list->entries().size()) : -1);
+    // The list's own work without a view: the catalogue read and parsed, the entries built.
+    double data_ms = 0;
+    {
+        std::unique_ptr<CatalogueList> bare = past_cap ? std::make_unique<UncappedVideoList>(
+                                                             CatalogueList::Services{global, files, http, clock})
+                                                       : std::make_unique<ScreenSelectionVideo>(
+                                                             CatalogueList::Services{global, files, http, clock});
+        bare->setup_text(read_texts(QStringLiteral(PIB_DATA_DIR "/xml/language_en.xml")), QStringLiteral("en"));
+        QElapsedTimer data;
+        data.start();
+        bare->init();
+        data_ms = data.nsecsElapsed() / 1e6;
+        bare->clean_up();
+    }
+    std::printf("open: %.2f %.2f %lld %lld %lld %.2f\n", switch_ms, frame_ms, before, after,
+                list ? qint64(list->entries().size()) : -1, data_ms);
     std::fflush(stdout);
     shell.clean_up();
     return swapped ? 0 : 1;
@@ -147,6 +162,7 @@ struct Sample {
     double frame_ms = 0;
     double before_mib = 0;
     double after_mib = 0;
+    double data_ms = 0;
 };
 
 double median(std::vector<double> v)
@@ -174,7 +190,7 @@ int main(int argc, char** argv)
         for (const QString& n : args.at(s + 1).split(u','))
             sizes.push_back(std::max(1, n.toInt()));
     }
-    const QRegularExpression line(QStringLiteral("^open: ([0-9.]+) ([0-9.]+) (\\d+) (\\d+) (-?\\d+)$"),
+    const QRegularExpression line(QStringLiteral("^open: ([0-9.]+) ([0-9.]+) (\\d+) (\\d+) (-?\\d+) ([0-9.]+)$"),
                                   QRegularExpression::MultilineOption);
     std::map<int, std::vector<Sample>> samples;
     for (int run = 0; run < runs; ++run) {
@@ -191,7 +207,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             samples[size].push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
-                                     m.captured(3).toDouble() / 1024, m.captured(4).toDouble() / 1024});
+                                     m.captured(3).toDouble() / 1024, m.captured(4).toDouble() / 1024,
+                                     m.captured(6).toDouble()});
         }
     }
 
@@ -199,8 +216,8 @@ int main(int argc, char** argv)
                 sizes.back() > video_cap() ? qPrintable(QStringLiteral("; past %1 songs read without the catalogue's cap")
                                                             .arg(video_cap()))
                                            : "");
-    std::printf("  %6s %12s %16s %12s %12s %12s\n", "songs", "switch ms", "to first frame", "ratio", "MiB after",
-                "vs first");
+    std::printf("  %6s %10s %15s %8s %10s %9s %14s\n", "songs", "switch ms", "to first frame", "ratio", "MiB after",
+                "vs first", "no view, ms");
     const int base = sizes.front();
     auto med = [&](int size, double Sample::*field) {
         std::vector<double> v;
@@ -213,12 +230,13 @@ int main(int argc, char** argv)
         const double frame = med(size, &Sample::frame_ms);
         const double ratio = frame / med(base, &Sample::frame_ms);
         const double more = med(size, &Sample::after_mib) - med(base, &Sample::after_mib);
-        std::printf("  %6d %12.1f %16.1f %12.2f %12.1f %+12.1f\n", size, med(size, &Sample::switch_ms), frame, ratio,
-                    med(size, &Sample::after_mib), more);
+        std::printf("  %6d %10.1f %15.1f %8.2f %10.1f %+9.1f %14.1f\n", size, med(size, &Sample::switch_ms), frame,
+                    ratio, med(size, &Sample::after_mib), more, med(size, &Sample::data_ms));
         if (size != base && size == sizes.back())
             met = ratio <= 1.2 && more <= 10;
     }
     std::printf("  goal for %d against %d: time <= 1.20x, memory <= +10 MiB: %s\n", sizes.back(), base,
                 met ? "met" : "NOT met");
+    std::printf("  (no view: the same list's catalogue read, parsed and built without a view, after the open)\n");
     return 0;
 }
