@@ -23,10 +23,28 @@ void WindowedRepeater::set_model(const QList<QObject*>& model)
     if (model == model_)
         return;
     release_all();
+    for (QObject* object : std::as_const(model_))
+        if (object)
+            disconnect(object, &QObject::destroyed, this, &WindowedRepeater::drop_model);
     model_ = model;
+    // A view can outlive its model by a moment (its objects go first): nothing is read then.
+    for (QObject* object : std::as_const(model_))
+        if (object)
+            connect(object, &QObject::destroyed, this, &WindowedRepeater::drop_model);
     read_properties();
     emit model_changed();
     refresh();
+}
+
+void WindowedRepeater::drop_model()
+{
+    release_all();
+    for (QObject* object : std::as_const(model_))
+        if (object && object != sender())
+            disconnect(object, &QObject::destroyed, this, &WindowedRepeater::drop_model);
+    model_.clear();
+    read_properties();
+    emit model_changed();
 }
 
 void WindowedRepeater::set_delegate(QQmlComponent* delegate)

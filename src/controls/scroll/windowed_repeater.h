@@ -87,6 +87,8 @@ private:
     qreal end_of(int i) const;
     bool shown(int i) const;
     void read_properties();
+    // One of the model's objects went: the whole model is dropped.
+    void drop_model();
     // Hides every delegate and keeps it for reuse.
     void release_all();
     void refresh();
