@@ -12,7 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 B="$BUILD/bench"
-cmake --build "$BUILD" --target bench_startup bare_window bench_list_fling bench_games bench_photo \
+cmake --build "$BUILD" --target bench_startup bare_window bench_list_fling bench_list_open bench_games bench_photo \
   bench_photo_export bench_video_start bench_content_start pib-content-server pib-content pibapp >/dev/null || exit 1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 [ "$QT_QPA_PLATFORM" = offscreen ] && export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-software}
@@ -47,6 +47,14 @@ if command -v valgrind >/dev/null; then
 else
   row "instructions to the home screen's frame" "-" "-" "-" "skipped: no valgrind"
 fi
+
+# Opening the video list: 4,000 songs against 40.
+"$B/lists/bench_list_open" >"$out/open.txt" 2>&1
+read -r base_ms base_mib < <(awk '$1 == 40 { print $3, $5 }' "$out/open.txt")
+read -r big_ms big_mib < <(awk '$1 == 4000 { print $3, $5 }' "$out/open.txt")
+row "video list open to its first frame, 4,000 songs against 40, ms" "${big_ms:--}" "${base_ms:--}" "$(ratio "${big_ms:-0}" "${base_ms:-0}")" "goal <= 1.20"
+row "video list resident after opening, 4,000 songs against 40, MiB" "${big_mib:--}" "${base_mib:--}" \
+  "$(awk -v a="${big_mib:-0}" -v b="${base_mib:-0}" 'BEGIN { printf "%+.1f", a - b }')" "goal <= +10 MiB (the difference)"
 
 # Frame work, p99 against the 4 ms budget.
 frames() { # file, label prefix: every "name: N frames" block's p99
