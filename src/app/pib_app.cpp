@@ -28,6 +28,7 @@
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
 #include "shell/measure.h"
+#include "shell/label_audit.h"
 #include "shell/tour.h"
 #include "shell/main_shell.h"
 
@@ -198,7 +199,8 @@ public:
             Tour::prepare_storage(storage_dir_);
             QQuickWindow* window = &window_;
             tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
-                                                          config_.tour, config_.tour_settle_ms, app_game_keys()});
+                                                          config_.tour, config_.tour_settle_ms, app_game_keys(),
+                                                          [window] { return labels_not_in_app_font(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

@@ -8,6 +8,7 @@
 #include "shell/main_shell.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace ScreenConstants;
 
@@ -119,6 +120,11 @@ void Tour::shoot()
     if (!stop.pose.isEmpty())
         name += u'-' + stop.pose;
     const QString file = QDir(services_.dir).filePath(QStringLiteral("%1-%2.png").arg(name, stop.language));
+    if (services_.audit)
+        for (const QString& fault : services_.audit()) {
+            trace(QStringLiteral("tour: %1: label not in the app's font: %2").arg(QFileInfo(file).fileName(), fault));
+            ok_ = false;
+        }
     const QImage image = services_.grab ? services_.grab() : QImage();
     if (image.isNull() || !image.save(file, "PNG")) {
         trace(QStringLiteral("tour: not written: ") + file);

@@ -28,6 +28,9 @@ public:
         // The built games: the game host is shown once per game, DIR/screen_game-<key>-<language>.png
         // with its start panel, and in the first language once more in play (-<key>-play-<language>).
         QStringList games;
+        // Faults of the labels on show (see labels_not_in_app_font): each is traced with its
+        // picture's name and fails the tour.
+        std::function<QStringList()> audit;
     };
     explicit Tour(Services services, QObject* parent = nullptr);
 
