@@ -52,10 +52,9 @@ Item {
                     strokeWidth: 4
                     joinStyle: ShapePath.RoundJoin
                     fillColor: theme.sections.video.face
-                    startX: 21; startY: 15
-                    PathLine { x: 38; y: 26 }
-                    PathLine { x: 21; y: 37 }
-                    PathLine { x: 21; y: 15 }
+                    // Closed with Z, not by a line back to the start: the GPU renderer's
+                    // triangles of an outline that repeats its first point fill nothing.
+                    PathSvg { path: "M 21 15 L 38 26 L 21 37 Z" }
                 }
             }
         }
