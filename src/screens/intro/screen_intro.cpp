@@ -51,7 +51,8 @@ void ScreenIntro::setup_text(const QDomDocument& texts, const QString& language)
     lang_btn_.set_btn_txt(Catalogue::text(texts, QStringLiteral("lang_txt")));
     signin_txt_ = Catalogue::text(texts, QStringLiteral("signin_btn"));
     signout_txt_ = Catalogue::text(texts, QStringLiteral("signout_btn"));
-    welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt"));
+    // One space before the name, whatever spaces a catalogue leaves at the end of the greeting.
+    welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt")).trimmed();
     cancel_txt_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
     ok_txt_ = Catalogue::text(texts, QStringLiteral("ok_txt"));
     login_box_.setup_text(texts, language);
