@@ -343,7 +343,7 @@ voice_over() {
   fi
 }
 voice_over en en-gb "Let's make music! Tap Pib and friends to switch their notes on."
-voice_over cy cy "Dewch i greu cerddoriaeth! Pwysa ar Pib a'i ffrindiau i droi'r nodau ymlaen."
+voice_over cy cy "Dere i greu cerddoriaeth! Pwysa ar Pib a'i ffrindiau i droi'r nodau ymlaen."
 
 [ "$made" = 0 ] && echo "make-game-sounds: all sounds present (--force remakes them)"
 exit 0
