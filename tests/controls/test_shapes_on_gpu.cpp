@@ -1,6 +1,7 @@
 // The app's filled shapes drawn by the GPU renderer (OpenGL under Xvfb, as on a real display),
 // where a path is filled from its triangles rather than painted: the language box's bubble tail,
 // the spinner's arrowhead and the video list's play mark each show their fill colour inside.
+// (An outline that ends with a line back to its first point was triangulated into nothing.)
 #include "controls/language_box.h"
 #include "controls/text/text_fit.h"
 #include "core/global_object.h"
@@ -25,7 +26,8 @@ class TestShapesOnGpu : public QObject {
         QQuickWindow window;
         std::unique_ptr<QQuickItem> root;
 
-        bool load(const QByteArray& qml, QObject* box = nullptr)
+        // The item named "view", if any, is given the box.
+        bool load(const QByteArray& qml, QObject* box)
         {
             engine.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit);
             QQmlComponent component(&engine);
@@ -35,22 +37,21 @@ class TestShapesOnGpu : public QObject {
                 qWarning() << component.errors();
                 return false;
             }
-            if (box)
-                root->findChild<QQuickItem*>("view")->setProperty("box", QVariant::fromValue(box));
+            if (QQuickItem* view = root->findChild<QQuickItem*>("view"))
+                view->setProperty("box", QVariant::fromValue(box));
             window.resize(640, 960);
             root->setSize({640, 960});
             root->setParentItem(window.contentItem());
             window.show();
             return QTest::qWaitForWindowExposed(&window);
         }
-        // The one Shape of the view, or the n-th.
-        QQuickItem* shape(int nth = 0) const
+        // The one Shape on show.
+        QQuickItem* shape() const
         {
-            QList<QQuickItem*> shapes;
             for (QQuickItem* item : root->findChildren<QQuickItem*>())
                 if (item->inherits("QQuickShape") && item->isVisible())
-                    shapes << item;
-            return shapes.value(nth);
+                    return item;
+            return nullptr;
         }
     };
 
@@ -74,8 +75,39 @@ private slots:
                  "a GPU renderer is wanted: run under a display (xvfb-run) without QT_QUICK_BACKEND=software");
     }
 
-    void bubble_tail()
+    // Each view's filled triangle shows its fill colour at a point inside it, clear of any
+    // outline drawn round it.
+    void fills_data()
     {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QPointF>("inside");
+        QTest::addColumn<QColor>("fill");
+        // Below the bubble: the tail (0, 0), (36, 0), (4, 32).
+        QTest::newRow("language box's bubble tail")
+            << QByteArray("import QtQuick\nimport \"qrc:/pib/controls\"\n"
+                          "Rectangle { color: \"white\"\n  LanguageBoxView { objectName: \"view\" } }\n")
+            << QPointF(12, 20) << QColor("#8e6ee0");
+        // The head at 12 o'clock points right, clear of the arc's round end.
+        QTest::newRow("spinner's arrowhead")
+            << QByteArray("import QtQuick\nimport \"qrc:/pib/controls\"\n"
+                          "Rectangle { color: \"white\"\n  LoadingSpinView { x: 100; y: 100; width: 120; height: 120 } }\n")
+            << QPointF(75, 18.7) << QColor("#ff9a3c");
+        // The triangle (21, 15), (38, 26), (21, 37).
+        QTest::newRow("video list's play mark")
+            << QByteArray("import QtQuick\nimport \"qrc:/pib/screens/lists\"\n"
+                          "Rectangle { color: \"white\"\n"
+                          "  Item { width: 600; height: 300\n"
+                          "    function spanInView(top, h) { return true }\n"
+                          "    VideoInfo { modelData: ({ y: 0, visible: true, has_picture: true, takes_pointer: false,\n"
+                          "      loader_visible: false, img_size: Qt.size(240, 180), img_holder: { picture_url: \"\" },\n"
+                          "      lbl_1: \"\", size_texts: [] }) } } }\n")
+            << QPointF(27, 26) << QColor("#4fb3ff");
+    }
+    void fills()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QPointF, inside);
+        QFETCH(QColor, fill);
         QTemporaryDir dir;
         ScriptedMonitors monitors;
         GlobalObject global(monitors.factory());
@@ -83,40 +115,10 @@ private slots:
         LanguageBox box(global);
         box.show_message();
         Stage stage;
-        QVERIFY(stage.load("import QtQuick\nimport \"qrc:/pib/controls\"\n"
-                           "Rectangle { color: \"white\"\n  LanguageBoxView { objectName: \"view\" } }\n",
-                           &box));
-        QQuickItem* tail = stage.shape();
-        QVERIFY(tail);
-        // Inside the tail, below the bubble: the triangle (0, 0), (36, 0), (4, 32).
-        expect_colour(stage.window.grabWindow(), tail, {12, 20}, QColor("#8e6ee0"));
-    }
-
-    void spinner_arrowhead()
-    {
-        Stage stage;
-        QVERIFY(stage.load("import QtQuick\nimport \"qrc:/pib/controls\"\n"
-                           "Rectangle { color: \"white\"\n  LoadingSpinView { x: 100; y: 100; width: 120; height: 120 } }\n"));
-        QQuickItem* arrow = stage.shape();
-        QVERIFY(arrow);
-        // The head at 12 o'clock points right, clear of its outline and of the arc's round end.
-        expect_colour(stage.window.grabWindow(), arrow, {75, 18.7}, QColor("#ff9a3c"));
-    }
-
-    void play_mark()
-    {
-        Stage stage;
-        QVERIFY(stage.load("import QtQuick\nimport \"qrc:/pib/screens/lists\"\n"
-                           "Rectangle { color: \"white\"\n"
-                           "  Item { width: 600; height: 300\n"
-                           "    function spanInView(top, h) { return true }\n"
-                           "    VideoInfo { modelData: ({ y: 0, visible: true, has_picture: true, takes_pointer: false,\n"
-                           "      loader_visible: false, img_size: Qt.size(240, 180), img_holder: { picture_url: \"\" },\n"
-                           "      lbl_1: \"\" }) } } }\n"));
-        QQuickItem* mark = stage.shape();
-        QVERIFY(mark);
-        // Inside the triangle (21, 15), (38, 26), (21, 37), clear of its outline.
-        expect_colour(stage.window.grabWindow(), mark, {27, 26}, QColor("#4fb3ff"));
+        QVERIFY(stage.load(qml, &box));
+        QQuickItem* shape = stage.shape();
+        QVERIFY(shape);
+        expect_colour(stage.window.grabWindow(), shape, inside, fill);
     }
 };
 
