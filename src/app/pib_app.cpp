@@ -200,7 +200,7 @@ public:
             QQuickWindow* window = &window_;
             tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
                                                           config_.tour, config_.tour_settle_ms, app_game_keys(),
-                                                          [window] { return labels_not_in_app_font(window->contentItem()); }});
+                                                          [window] { return shown_labels(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/handle.h"
+#include "shell/label_audit.h"
 
 #include <QImage>
 #include <QObject>
@@ -28,9 +29,9 @@ public:
         // The built games: the game host is shown once per game, DIR/screen_game-<key>-<language>.png
         // with its start panel, and in the first language once more in play (-<key>-play-<language>).
         QStringList games;
-        // Faults of the labels on show (see labels_not_in_app_font): each is traced with its
-        // picture's name and fails the tour.
-        std::function<QStringList()> audit;
+        // The labels on show at a stop. Each one not drawn in the app's font, and at the end each
+        // kind of label drawn at more than one size over the whole tour, is traced and fails it.
+        std::function<QList<ShownLabel>()> labels;
     };
     explicit Tour(Services services, QObject* parent = nullptr);
 
@@ -64,6 +65,7 @@ private:
     int at_ = -1;
     QString original_language_;
     QStringList written_;
+    LabelSizes label_sizes_;
     bool ok_ = true;
     Handle settle_;
     QMetaObject::Connection waiting_;

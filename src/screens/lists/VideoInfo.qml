@@ -77,10 +77,11 @@ Item {
         text: root.entry.lbl_1
         textFormat: Text.StyledText
         color: theme.ink
-        font.pixelSize: 27
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 16
         wrapMode: Text.Wrap
+        // One size for every description of the list, in both languages: the largest, up to
+        // 27, at which all of them fit.
+        font.pixelSize: textFit.shared_size(root.entry.size_texts, text, false, 27, 16, width, height, 1000, wrapMode, 1,
+                                            true)
         verticalAlignment: Text.AlignVCenter
     }
 }

@@ -35,6 +35,7 @@ QUrl ScreenVideo::view() const
 void ScreenVideo::setup_text(const QDomDocument& texts, const QString&)
 {
     back_btn_->set_btn_txt(Catalogue::text(texts, QStringLiteral("back_btn")));
+    back_btn_->set_size_texts(services_.global.every_language({QStringLiteral("back_btn")}));
     title_ = Catalogue::text(texts, QStringLiteral("no_connection_title"));
     text_ = Catalogue::text(texts, QStringLiteral("no_connection_txt"));
     cancel_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
