@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("wrong") << "wrong" << 300 << 1500;
         QTest::newRow("ballBounce") << "ballBounce" << 150 << 600;
         QTest::newRow("onCompleteSound") << "onCompleteSound" << 1000 << 3000;
+        QTest::newRow("onCompleteSound_en") << "onCompleteSound_en" << 1000 << 3000;
         QTest::newRow("song") << "song" << 8000 << 20000;
     }
     void shipped_game_sounds()

@@ -47,10 +47,11 @@ Item {
         text: root.entry.lbl_1
         textFormat: Text.StyledText
         color: theme.ink
-        font.pixelSize: 26
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 15
         wrapMode: Text.Wrap
+        // One size for every description of the list, in both languages: the largest, up to
+        // 26, at which all of them fit.
+        font.pixelSize: textFit.shared_size(root.entry.size_texts, text, false, 26, 15, width, height, 1000, wrapMode, 1,
+                                            true)
         verticalAlignment: Text.AlignVCenter
     }
 

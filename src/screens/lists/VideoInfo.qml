@@ -51,10 +51,9 @@ Item {
                     strokeWidth: 4
                     joinStyle: ShapePath.RoundJoin
                     fillColor: theme.sections.video.face
-                    startX: 21; startY: 15
-                    PathLine { x: 38; y: 26 }
-                    PathLine { x: 21; y: 37 }
-                    PathLine { x: 21; y: 15 }
+                    // Closed with Z, not by a line back to the start: the GPU renderer's
+                    // triangles of an outline that repeats its first point fill nothing.
+                    PathSvg { path: "M 21 15 L 38 26 L 21 37 Z" }
                 }
             }
         }
@@ -77,10 +76,11 @@ Item {
         text: root.entry.lbl_1
         textFormat: Text.StyledText
         color: theme.ink
-        font.pixelSize: 27
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 16
         wrapMode: Text.Wrap
+        // One size for every description of the list, in both languages: the largest, up to
+        // 27, at which all of them fit.
+        font.pixelSize: textFit.shared_size(root.entry.size_texts, text, false, 27, 16, width, height, 1000, wrapMode, 1,
+                                            true)
         verticalAlignment: Text.AlignVCenter
     }
 }

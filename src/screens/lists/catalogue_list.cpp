@@ -2,6 +2,7 @@
 
 #include "controls/scroll/windowed_repeater.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/description.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
@@ -40,6 +41,7 @@ void CatalogueList::setup_text(const QDomDocument& texts, const QString& languag
     Q_UNUSED(language);
     texts_ = texts;
     back_btn_.set_btn_txt(Catalogue::text(texts, QStringLiteral("back_btn")));
+    back_btn_.set_size_texts(services_.global.every_language({QStringLiteral("back_btn")}));
 }
 
 void CatalogueList::open_list(bool build)
@@ -69,13 +71,38 @@ void CatalogueList::go_home()
     request_screen(ScreenConstants::SCREEN_INTRO);
 }
 
+QString CatalogueList::description(const QDomElement& row) const
+{
+    return Catalogue::field(row, params_.description_field);
+}
+
 void CatalogueList::build_list()
 {
+    // Every title and every description of the list in both languages: each kind of label is
+    // drawn at the one size at which all of them fit.
+    const bool english = services_.global.language() == GlobalObject::LANG_EN;
+    const QDomDocument other = xml_loader_.quickLoadXML(services_.global.kelpo_link.toString() +
+                                                        (english ? params_.catalogue_cy : params_.catalogue_en));
+    const QDomDocument& own = catalogue_;
+    QStringList titles;
+    QStringList descriptions;
+    for (const QDomDocument* doc : {&own, &other})
+        for (const QDomElement& row : Catalogue::rows(*doc, params_.holder_row)) {
+            titles << title_text(row);
+            const QList<QDomElement> rows =
+                params_.entry_row.isEmpty() ? QList<QDomElement>{row} : Catalogue::children(row, params_.entry_row);
+            for (const QDomElement& entry : rows)
+                descriptions << Catalogue::safe_description(description(entry));
+        }
+    titles.removeDuplicates();
+    descriptions.removeDuplicates();
+
     for (const QDomElement& row : Catalogue::rows(catalogue_, params_.holder_row)) {
         auto* holder = new ListHolder(params_.holder_kind, int(holders_.size()), params_.title_height, this);
         holder->set_mode(ListHolder::OPEN_HOLDER);
         ListTitle* title = holder->title();
         title->set_lbl_title(title_text(row));
+        title->set_size_texts(titles);
         title->show_marks(true);
         title->enable();
         title_actions_ << connect(title, &BasicButton::clicked, this, [this, holder] { title_tapped(holder); });
@@ -86,6 +113,7 @@ void CatalogueList::build_list()
             auto* entry = new ListEntry(services_.clock, int(entries_.size()),
                                         params_.entry_step * qreal(j) + params_.entry_top, IMG_SIZE, holder);
             build_entry(*entry, rows.at(j));
+            entry->set_size_texts(descriptions);
             if (params_.spinners)
                 entry->show_loader(true);
             hook_entry(*entry);

@@ -66,6 +66,7 @@ public:
         QString container_name; // "video_holder_mc"
         QString holder_row;     // "show"
         QString entry_row;      // "video"; empty: the holder is its own only entry
+        QString description_field; // "video_desc": an entry's lbl_1
         qreal title_height = 72;
         // Entry j sits at entry_step * j + entry_top within its holder.
         qreal entry_step = 0;
@@ -127,6 +128,8 @@ protected:
 
     // Screen parts.
     virtual QString title_text(const QDomElement& holder_row) const = 0;
+    // An entry's description (lbl_1) as its catalogue row gives it.
+    QString description(const QDomElement& row) const;
     // Fills a new entry from its catalogue row (texts, link, button); the list then hooks it.
     virtual void build_entry(ListEntry& entry, const QDomElement& row) = 0;
     // Connects the entry's actions into entry.actions.

@@ -26,6 +26,14 @@ ListEntry::ListEntry(Clock& clock, int index, qreal y, QSize img_size, QObject* 
 {
 }
 
+void ListEntry::set_size_texts(const QStringList& texts)
+{
+    if (texts == size_texts_)
+        return;
+    size_texts_ = texts;
+    emit texts_changed();
+}
+
 void ListEntry::set_texts(const QString& lbl_1, const QString& img_url)
 {
     lbl_1_ = Catalogue::safe_description(lbl_1);

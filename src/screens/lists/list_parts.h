@@ -53,6 +53,8 @@ class ListEntry : public QObject {
     Q_PROPERTY(qreal y READ y CONSTANT)
     Q_PROPERTY(QSize img_size READ img_size CONSTANT)
     Q_PROPERTY(QString lbl_1 READ lbl_1 NOTIFY texts_changed)
+    // Every description of the list in both languages: lbl_1 is drawn at the one size at which all fit.
+    Q_PROPERTY(QStringList size_texts READ size_texts NOTIFY texts_changed)
     Q_PROPERTY(QString img_url READ img_url NOTIFY texts_changed)
     Q_PROPERTY(ImgHolder* img_holder READ img_holder CONSTANT)
     Q_PROPERTY(BasicButton* download_btn READ download_btn CONSTANT)
@@ -71,6 +73,8 @@ public:
     qreal y() const { return y_; }
     QSize img_size() const { return img_size_; }
     const QString& lbl_1() const { return lbl_1_; }
+    const QStringList& size_texts() const { return size_texts_; }
+    void set_size_texts(const QStringList& texts);
     const QString& img_url() const { return img_url_; }
     ImgHolder* img_holder() { return &img_holder_; }
     const ImgHolder* img_holder() const { return &img_holder_; }
@@ -118,6 +122,7 @@ private:
     qreal y_;
     QSize img_size_;
     QString lbl_1_;
+    QStringList size_texts_;
     QString img_url_;
     ImgHolder img_holder_;
     BasicButton download_btn_;

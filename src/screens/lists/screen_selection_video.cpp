@@ -18,6 +18,7 @@ CatalogueList::Params video_params()
     p.container_name = QStringLiteral("video_holder_mc");
     p.holder_row = QStringLiteral("show");
     p.entry_row = QStringLiteral("video");
+    p.description_field = QStringLiteral("video_desc");
     p.title_height = ScreenSelectionVideo::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionVideo::ENTRY_STEP;
     p.entry_top = ScreenSelectionVideo::ENTRY_TOP;
@@ -76,7 +77,7 @@ QString ScreenSelectionVideo::title_text(const QDomElement& show) const
 
 void ScreenSelectionVideo::build_entry(ListEntry& entry, const QDomElement& video)
 {
-    entry.set_texts(Catalogue::field(video, QStringLiteral("video_desc")),
+    entry.set_texts(description(video),
                     Catalogue::field(video, QStringLiteral("video_img")));
     entry.link = link_for(video, services_.global.platform());
     entry.img_holder()->set_video_url(entry.link);
