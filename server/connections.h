@@ -10,6 +10,10 @@ inline constexpr std::size_t max_requests_per_connection = 1000;
 
 inline constexpr long long max_timeout_option = 3600; // seconds
 
+// Retry-After of a request refused for want of room (its body's, or in a
+// full work queue): soon, since others are done in seconds.
+inline constexpr int busy_retry_seconds = 5;
+
 // How long a connection may take over each step, and how much it may send.
 // A request's whole header, and then its whole body, must arrive within
 // their deadlines however they trickle in; slow connections cost a file

@@ -131,14 +131,30 @@ std::string_view status_text(int status) {
 }
 
 void Router::get(std::string path, Handler handler) {
-  get_[std::move(path)] = Route{std::move(handler), 0, false};
+  get_[std::move(path)] = Route{std::move(handler), 0, false, {}, nullptr};
 }
 
 void Router::post(std::string path, std::size_t max_body, Handler handler, bool blocking) {
-  post_[std::move(path)] = Route{std::move(handler), max_body, blocking};
+  post_[std::move(path)] = Route{std::move(handler), max_body, blocking, {}, nullptr};
 }
 
-void Router::get_fallback(Handler handler) { fallback_ = Route{std::move(handler), 0, false}; }
+void Router::post(std::string path, std::size_t max_body, StagedHandler handler,
+                  std::shared_ptr<WorkPool> pool) {
+  post_[std::move(path)] = Route{{}, max_body, false, std::move(handler), std::move(pool)};
+}
+
+std::vector<WorkPool *> Router::pools() const {
+  std::vector<WorkPool *> out;
+  for (const auto &[path, route] : post_) {
+    if (route.pool && std::find(out.begin(), out.end(), route.pool.get()) == out.end())
+      out.push_back(route.pool.get());
+  }
+  return out;
+}
+
+void Router::get_fallback(Handler handler) {
+  fallback_ = Route{std::move(handler), 0, false, {}, nullptr};
+}
 
 const Route *Router::find(std::string_view method, const std::string &path) const {
   if (method == "GET" || method == "HEAD") {

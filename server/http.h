@@ -16,6 +16,8 @@
 
 namespace pib {
 
+class WorkPool;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // The first value of `name` (ASCII case-insensitive) in `headers`, or null.
@@ -91,14 +93,29 @@ std::string_view status_text(int status);
 
 using Handler = std::function<void(const Request &, Response &)>;
 
+// The slow rest of a request, handed on by a staged handler: `run` fills
+// the reply on the route's pool. While the pool's queue is full, `busy`
+// fills it instead, at once, on a reply already set to 503 with
+// Retry-After (and undoes what the handler counted, if it must).
+struct Deferred {
+  std::function<void(Response &)> run;
+  std::function<void(Response &)> busy;
+};
+// Runs on the connection thread and answers there what costs little (a
+// refusal, a limit), leaving `run` empty; or returns the slow rest.
+using StagedHandler = std::function<Deferred(const Request &, Response &)>;
+
 struct Route {
   Handler handler;
   // Largest body read for the handler; a longer one is not read and the
   // handler sees body_too_large (and the connection closes after).
   std::size_t max_body = 0;
-  // Runs off the connection threads: the handler may wait (disk, mail,
-  // password hashing).
+  // Runs off the connection threads: the handler may wait (disk, mail).
   bool blocking = false;
+  // Instead of `handler`: a staged handler whose slow part runs on a pool
+  // of its own, so that it neither waits behind nor delays other routes.
+  StagedHandler staged;
+  std::shared_ptr<WorkPool> pool;
 };
 
 // Routes by method and exact path; HEAD takes the GET routes. GET paths
@@ -108,10 +125,14 @@ public:
   void get(std::string path, Handler handler);
   void post(std::string path, std::size_t max_body, Handler handler,
             bool blocking = false);
+  void post(std::string path, std::size_t max_body, StagedHandler handler,
+            std::shared_ptr<WorkPool> pool);
   void get_fallback(Handler handler);
 
   // The route for `method` and `path`, or null.
   const Route *find(std::string_view method, const std::string &path) const;
+  // The pools the routes run on, each once.
+  std::vector<WorkPool *> pools() const;
 
 private:
   std::unordered_map<std::string, Route> get_;

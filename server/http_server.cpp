@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "text.h"
+#include "work_pool.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -83,14 +84,19 @@ bool is_parse_error(const error_code &ec) {
          ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
-void run_handler(const Route &route, const Request &request, Response &response) {
+// Runs `work`, which fills `response`; a 500 when it throws.
+template <class Work> void guarded(Response &response, Work &&work) {
   try {
-    route.handler(request, response);
+    work();
   } catch (const std::exception &error) {
     report_error(std::string("a request failed: ") + error.what());
     response = Response{};
     response.status = 500;
   }
+}
+
+void run_handler(const Route &route, const Request &request, Response &response) {
+  guarded(response, [&] { route.handler(request, response); });
 }
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -296,6 +302,8 @@ private:
       response_.status = 404;
       return respond();
     }
+    if (route_->staged)
+      return handle_staged();
     if (!route_->blocking) {
       run_handler(*route_, request_, response_);
       return respond();
@@ -305,6 +313,28 @@ private:
       run_handler(*self->route_, self->request_, self->response_);
       asio::post(self->socket_.get_executor(), [self] { self->respond(); });
     });
+  }
+
+  // The cheap part here; the slow rest on the route's pool, or a 503 at
+  // once while its queue is full.
+  void handle_staged() {
+    Deferred deferred;
+    guarded(response_, [&] { deferred = route_->staged(request_, response_); });
+    if (!deferred.run)
+      return respond();
+    clear_deadline();
+    const bool queued =
+        route_->pool->try_post([self = shared_from_this(), run = std::move(deferred.run)] {
+          guarded(self->response_, [&] { run(self->response_); });
+          asio::post(self->socket_.get_executor(), [self] { self->respond(); });
+        });
+    if (queued)
+      return;
+    response_.status = 503;
+    response_.set_header("Retry-After", std::to_string(busy_retry_seconds));
+    if (deferred.busy)
+      guarded(response_, [&] { deferred.busy(response_); });
+    respond();
   }
 
   // A reply of its own for a request that could not be taken; the
@@ -592,6 +622,8 @@ void HttpServer::stop() {
   error_code ec;
   impl.acceptor->close(ec);
   impl.blocking->join();
+  for (WorkPool *pool : impl.shared.router.pools())
+    pool->stop();
 }
 
 } // namespace pib

@@ -257,6 +257,7 @@ private slots:
     void refusesToStart_data();
     void refusesToStart();
     void storesNothingUntilUsed();
+    void uploadsDoNotWaitForSignIns();
 
     void sendsBySmtp();
     void smtpFailures_data();
@@ -737,6 +738,46 @@ void MailEndpointsTest::storesNothingUntilUsed()
     QCOMPARE(QFileInfo(path("lazy")).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              QFile::Permissions());
+}
+
+// Password hashing has threads and a bounded queue of its own: a flood of
+// sign-ins is answered 503 past that queue, and an upload sent meanwhile is
+// answered while the sign-ins before it still wait for their hashes.
+void MailEndpointsTest::uploadsDoNotWaitForSignIns()
+{
+    Server server;
+    QVERIFY(server.start(server_arguments(path("hashing"), {"--login-attempts", "1000"})));
+    const int count = 100;
+    RawConnections sign_ins(server.port_, count);
+    QCOMPARE(sign_ins.opened(), count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray form = url_encoded({{"username", "plentyn-" + QByteArray::number(i)}, {"password", "dyfalu"}});
+        sign_ins.queue(i, "POST /community/api/check_credentials.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"
+                          "Content-Length: " +
+                              QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    }
+    // The first 503 says the queue is full: many hashes wait.
+    QVERIFY(sign_ins.pump_until([&] { return sign_ins.answered(503) > 0 || sign_ins.answered() == count; }));
+    QVERIFY2(sign_ins.answered(503) > 0, "no sign-in was refused for a full queue");
+
+    const Reply uploaded = upload(server.port_, photo);
+    QCOMPARE(uploaded.status, 200);
+    sign_ins.pump(0);
+    const int waiting = count - sign_ins.answered();
+    QVERIFY2(waiting >= 10, qPrintable(QString("%1 sign-ins still waiting").arg(waiting)));
+
+    QVERIFY(sign_ins.pump_until([&] { return sign_ins.answered() == count; }));
+    for (int i = 0; i < count; ++i) {
+        const Reply reply = sign_ins.reply(i);
+        QVERIFY2(reply.status == 200 || reply.status == 503, sign_ins.raw(i).constData());
+        if (reply.status == 503) {
+            QCOMPARE(reply.header("retry-after").toInt(), 5);
+            QVERIFY(reply.body.contains("<error>busy</error>"));
+        } else {
+            QVERIFY(reply.body.contains("<correct>false</correct>"));
+        }
+    }
 }
 
 void MailEndpointsTest::sendsBySmtp()
