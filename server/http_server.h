@@ -10,6 +10,12 @@
 // than chunked, 400; a body over the route's limit, the handler's reply
 // (413) without reading the body; a header over its size limit, 431; a
 // header or body not in within its deadline, 408.
+//
+// Bodies in flight are held to the limits' body budget, in all and per
+// client address: a body is given its declared length (a chunked one grows
+// a step at a time) before any of it is read, and one without room gets
+// 503 with Retry-After and the connection closed. A route with a spool
+// folder has its bodies written there as they come, not held in memory.
 
 #include "connections.h"
 #include "http.h"

@@ -158,8 +158,9 @@ MailService::Reply MailService::send(const std::string &client,
 
 void MailService::register_routes(Router &router) {
   // Both store files: off the connection threads. The send only queues.
-  router.post(
-      "/php/upload.php", max_upload_body,
+  // The upload's body is written to the upload folder as it comes.
+  router.post_spooled(
+      "/php/upload.php", max_upload_body, uploads_.folder(),
       [this](const Request &req, Response &res) {
         if (req.body_too_large) {
           res.set_header("Connection", "close");
@@ -167,7 +168,7 @@ void MailService::register_routes(Router &router) {
           return;
         }
         const auto parts = req.is_multipart_form_data()
-                               ? parse_multipart(req.get_header_value("Content-Type"), req.body)
+                               ? parse_multipart(req.get_header_value("Content-Type"), req.body_bytes())
                                : std::nullopt;
         if (!parts) {
           answer(res, 400, "error=not_multipart");
@@ -181,15 +182,14 @@ void MailService::register_routes(Router &router) {
           if (part.data.size() >= max_photo_bytes)
             files.too_large = true;
           else
-            files.data = std::string(part.data);
+            files.data = part.data;
         }
         const Reply reply = upload(req.remote_addr, files);
         if (reply.status == 429)
           res.set_header("Retry-After", std::to_string(upload_limit_.seconds_until_allowed(
                                             req.remote_addr, Clock::now())));
         answer(res, reply.status, reply.body);
-      },
-      true);
+      });
 
   router.post(
       "/php/send.php", max_send_body,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace pib {
@@ -19,10 +20,6 @@ class Router;
 
 namespace pib::mail {
 
-// A photo must be smaller than this many bytes.
-inline constexpr std::size_t max_photo_bytes = 2048000;
-// The upload's whole body: the photo and the multipart framing.
-inline constexpr std::size_t max_upload_body = max_photo_bytes + 64 * 1024;
 // The send's form: two addresses, subject, message and the rest.
 inline constexpr std::size_t max_send_body = 16 * 1024;
 inline constexpr std::size_t max_subject_bytes = 256;
@@ -77,7 +74,7 @@ private:
   struct UploadedFiles {
     int count = 0;          // "Filedata" parts
     bool too_large = false; // the photo, or the whole body
-    std::string data;       // of the first one
+    std::string_view data;  // of the first one, in the request's body
   };
   Reply upload(const std::string &client, const UploadedFiles &files);
   Reply send(const std::string &client, const std::string &body);

@@ -1,6 +1,7 @@
 #include "server_client.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
@@ -225,6 +226,17 @@ int RawConnections::answered(int status) const
         n += got != 0 && (status == 0 || got == status);
     }
     return n;
+}
+
+qint64 resident_kib(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 QByteArray url_encoded(const FormFieldList& fields)

@@ -79,6 +79,9 @@ private:
     std::vector<Connection> connections_;
 };
 
+// A process's resident memory in KiB (from /proc), -1 when unknown.
+qint64 resident_kib(qint64 pid);
+
 using FormFieldList = QList<QPair<QByteArray, QByteArray>>;
 
 // application/x-www-form-urlencoded, byte for byte (bad UTF-8 stays bad).

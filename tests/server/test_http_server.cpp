@@ -91,6 +91,7 @@ private slots:
     void hostAndTargetForms();
     void expectContinue();
     void raisesFileLimit();
+    void memoryGoesBackAfterABurst();
 
     void parseMultipart_data();
     void parseMultipart();
@@ -324,6 +325,51 @@ void HttpServerTest::raisesFileLimit()
     const auto match = QRegularExpression("Max open files +(\\S+) +(\\S+)").match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text));
     QCOMPARE(match.captured(1), match.captured(2));
+}
+
+// Connections that each hold part of a form's body take memory while they
+// last; once they have closed, the server gives most of it back.
+void HttpServerTest::memoryGoesBackAfterABurst()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator keeps freed memory in quarantine");
+#endif
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    Server server;
+    QVERIFY(server.start({"--port", "0", "--content", content_, "--state-dir", dir_.filePath("state")}));
+    const qint64 pid = server.process_.processId();
+    const qint64 before = resident_kib(pid);
+
+    // 500 from each of four addresses, within the budget for bodies.
+    const QByteArray request = "POST /php/send.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 16000\r\n\r\n" +
+                               QByteArray(15000, 'm');
+    std::vector<std::unique_ptr<RawConnections>> burst;
+    for (const QByteArray from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        auto& wave = *burst.emplace_back(std::make_unique<RawConnections>(server.port_, 500, from));
+        QCOMPARE(wave.opened(), 500);
+        wave.queue_all(request);
+        QVERIFY(wave.pump_until([&] {
+            for (int i = 0; i < wave.opened(); ++i)
+                if (wave.unsent(i) > 0)
+                    return false;
+            return true;
+        }));
+    }
+    // Held: at least 12 KiB a connection.
+    QTRY_VERIFY_WITH_TIMEOUT(resident_kib(pid) - before >= 2000 * 12, guard_ms);
+    const qint64 grown = resident_kib(pid) - before;
+    for (const auto& wave : burst)
+        QCOMPARE(wave->answered(), 0); // none refused
+    burst.clear();
+    QTRY_VERIFY2_WITH_TIMEOUT(resident_kib(pid) - before <= grown / 2,
+                              qPrintable(QString("grew by %1 KiB, %2 KiB kept after")
+                                             .arg(grown)
+                                             .arg(resident_kib(pid) - before)),
+                              guard_ms);
 }
 
 void HttpServerTest::parseMultipart_data()

@@ -191,6 +191,17 @@ QStringList delivered(const QString& folder, int count)
     return whole ? files_in(folder) : QStringList();
 }
 
+// The temporary files in `folder` (spooled bodies) and their bytes in all.
+QPair<int, qint64> temporary_files(const QString& folder)
+{
+    QPair<int, qint64> out{0, 0};
+    for (const QFileInfo& file : QDir(folder).entryInfoList({".tmp-*"}, QDir::Files | QDir::Hidden)) {
+        ++out.first;
+        out.second += file.size();
+    }
+    return out;
+}
+
 // Waits until the server's standard error has said `text`; all it said so far in `err`.
 bool wait_for_error(Server& server, QString& err, const QString& text)
 {
@@ -258,6 +269,7 @@ private slots:
     void refusesToStart();
     void storesNothingUntilUsed();
     void uploadsDoNotWaitForSignIns();
+    void uploadsInFlightAreBounded();
 
     void sendsBySmtp();
     void smtpFailures_data();
@@ -708,6 +720,11 @@ void MailEndpointsTest::refusesToStart_data()
     QTest::newRow("no rate") << args({"--state-dir", path("s"), "--mail-rate", "0"}) << "mail rate";
     QTest::newRow("no delivery tries") << args({"--state-dir", path("s"), "--mail-attempts", "0"}) << "mail attempts";
     QTest::newRow("retry past an hour") << args({"--state-dir", path("s"), "--mail-retry", "3601"}) << "mail retry";
+    QTest::newRow("no body budget") << args({"--state-dir", path("s"), "--body-budget", "0"}) << "--body-budget";
+    QTest::newRow("body budget past 64 GiB") << args({"--state-dir", path("s"), "--body-budget", "65537"})
+                                             << "--body-budget";
+    QTest::newRow("address budget without room for an upload")
+        << args({"--state-dir", path("s"), "--address-body-budget", "2"}) << "one photo upload must fit";
 }
 
 void MailEndpointsTest::refusesToStart()
@@ -778,6 +795,79 @@ void MailEndpointsTest::uploadsDoNotWaitForSignIns()
             QVERIFY(reply.body.contains("<correct>false</correct>"));
         }
     }
+}
+
+// Uploads that never finish hold at most the body budget, per client
+// address and in all: past it they are refused 503 with Retry-After before
+// any body is read. The ones taken are written to the upload folder as they
+// come, not held in memory, and removed when their connections close.
+void MailEndpointsTest::uploadsInFlightAreBounded()
+{
+    Server server;
+    const QString state = path("budget");
+    QVERIFY(server.start(server_arguments(state, {"--body-budget", "16", "--address-body-budget", "8"})));
+    const QString spool = state + "/mail/uploads";
+    const qint64 before = resident_kib(server.process_.processId());
+    QVERIFY(before > 0);
+
+    // All but the last 10 bytes of a 2,100,000-byte upload, on 20 connections from each address:
+    // 3 fit in 8 MiB from one address, 7 in 16 MiB in all.
+    const qint64 length = 2100000;
+    const QByteArray head = "POST /php/upload.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                            QByteArray::number(length) + "\r\n\r\n";
+    const QByteArray most = "--b\r\n" + QByteArray(length - 10 - 5, 'x');
+    const QList<QPair<QByteArray, int>> waves = {{"127.0.0.1", 3}, {"127.0.0.2", 3}, {"127.0.0.3", 1}};
+    std::vector<std::unique_ptr<RawConnections>> held;
+    int taken = 0;
+    for (const auto& [from, fit] : waves) {
+        auto& wave = *held.emplace_back(std::make_unique<RawConnections>(server.port_, 20, from));
+        QCOMPARE(wave.opened(), 20);
+        wave.queue_all(head + most);
+        const bool settled = wave.pump_until([&] {
+            for (int i = 0; i < 20; ++i)
+                if (wave.reply(i).status == 0 && wave.unsent(i) > 0)
+                    return false;
+            return wave.answered() >= 20 - fit;
+        });
+        QVERIFY2(settled, qPrintable(QString("%1 refused").arg(wave.answered())));
+        QCOMPARE(wave.answered(), 20 - fit);
+        QCOMPARE(wave.answered(503), 20 - fit);
+        for (int i = 0; i < 20; ++i) {
+            const Reply reply = wave.reply(i);
+            if (reply.status != 0) {
+                QCOMPARE(reply.header("retry-after"), QByteArray("5"));
+                QCOMPARE(reply.header("connection"), QByteArray("close"));
+            }
+        }
+        taken += fit;
+        // The ones taken are in the upload folder, all that was sent of them.
+        QTRY_COMPARE_WITH_TIMEOUT(temporary_files(spool), (QPair<int, qint64>{taken, taken * (length - 10)}), guard_ms);
+    }
+    const qint64 growth = resident_kib(server.process_.processId()) - before;
+    QVERIFY2(growth < 16 * 1024, qPrintable(QString("resident memory grew by %1 KiB").arg(growth)));
+
+    // Once they close, their files go and the room comes back.
+    held.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(temporary_files(spool).first, 0, guard_ms);
+    const Reply uploaded = upload(server.port_, photo);
+    QCOMPARE(uploaded.status, 200);
+    QFile stored(spool + "/" + QString::fromLatin1(uploaded_name(uploaded)));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), photo);
+
+    // A chunked upload, whose length is not declared, is taken a step at a time.
+    const QByteArray body = multipart({{"Filedata", "kelpo_042.jpg", jpeg_of_size(300000)}}, "c");
+    QByteArray chunked;
+    for (qsizetype at = 0; at < body.size(); at += 50000) {
+        const QByteArray piece = body.mid(at, 50000);
+        chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    const Reply sent_chunked = http(server.port_, "POST", "/php/upload.php",
+                                    {"Content-Type: multipart/form-data; boundary=c", "Transfer-Encoding: chunked"},
+                                    chunked + "0\r\n\r\n");
+    QCOMPARE(sent_chunked.status, 200);
+    QCOMPARE(temporary_files(spool).first, 0);
 }
 
 void MailEndpointsTest::sendsBySmtp()
