@@ -24,8 +24,10 @@ namespace pib::mail {
 inline constexpr std::size_t max_send_body = 16 * 1024;
 inline constexpr std::size_t max_subject_bytes = 256;
 inline constexpr std::size_t max_message_bytes = 4096;
-// Uploads waiting for their send; more are refused until some go.
-inline constexpr std::size_t max_waiting_uploads = 256;
+// Uploads waiting for their send, in all and from one client address;
+// more are refused until some go. Past the high-water mark, uploads not
+// sent within the short age are deleted, oldest first, to make room.
+inline constexpr UploadLimits waiting_uploads{256, 8, 192, std::chrono::seconds(120)};
 // Messages waiting for delivery; sends are refused (busy) while so many wait.
 inline constexpr std::size_t max_queued_messages = 512;
 
@@ -38,7 +40,9 @@ inline constexpr std::size_t max_queued_messages = 512;
 //   bytes) under 2,048,000 bytes. 200 with "fileName=NAME" (URL-encoded
 //   variables, text/plain), NAME being the server's name for the upload.
 //   Refusals carry "error=CODE": 400 not_multipart or no_file, 413
-//   too_large, 415 not_jpeg, 429 rate_limited, 503 busy, 500 server.
+//   too_large, 415 not_jpeg, 429 rate_limited (past --mail-rate, or while
+//   8 uploads from this address wait for their send), 503 busy (256 wait
+//   in all), 500 server; 429 and 503 with Retry-After.
 //
 // POST /php/send.php
 //   URL-encoded to_email, from_email, message, subject, attachment (a NAME
@@ -70,6 +74,7 @@ private:
   struct Reply {
     int status;
     std::string body;
+    long long retry_after = 0; // seconds, with 429 and 503 when known
   };
   struct UploadedFiles {
     int count = 0;          // "Filedata" parts

@@ -68,20 +68,20 @@ QByteArray multipart(const QList<Part>& parts, const QByteArray& boundary)
     return body + "--" + boundary + "--\r\n";
 }
 
-Reply upload_parts(int port, const QList<Part>& parts)
+Reply upload_parts(int port, const QList<Part>& parts, const QByteArray& from = "127.0.0.1")
 {
     // Quoted, as Qt's multipart writer sends it.
     const QByteArray boundary = "boundary_.oOo._test";
     const QByteArray body = multipart(parts, boundary);
-    return http(port, "POST", "/php/upload.php",
-                {"Content-Type: multipart/form-data; boundary=\"" + boundary + "\"",
-                 "Content-Length: " + QByteArray::number(body.size())},
-                body);
+    return http_from(from, port, "POST", "/php/upload.php",
+                     {"Content-Type: multipart/form-data; boundary=\"" + boundary + "\"",
+                      "Content-Length: " + QByteArray::number(body.size())},
+                     body);
 }
 
-Reply upload(int port, const QByteArray& bytes)
+Reply upload(int port, const QByteArray& bytes, const QByteArray& from = "127.0.0.1")
 {
-    return upload_parts(port, {{"Filedata", "kelpo_042.jpg", bytes}});
+    return upload_parts(port, {{"Filedata", "kelpo_042.jpg", bytes}}, from);
 }
 
 QByteArray uploaded_name(const Reply& reply)
@@ -265,6 +265,7 @@ private slots:
     void sendRefusals_data();
     void sendRefusals();
     void rateLimitPerClient();
+    void waitingUploadsPerClient();
     void refusesToStart_data();
     void refusesToStart();
     void storesNothingUntilUsed();
@@ -431,32 +432,64 @@ void MailEndpointsTest::rateLimiter()
 void MailEndpointsTest::uploadStore()
 {
     using namespace std::chrono_literals;
+    using Outcome = mail::UploadStore::Saved::Outcome;
     QTemporaryDir folder;
-    mail::UploadStore store(folder.filePath("uploads").toStdString(), 3600s, 2);
+    const QString uploads = folder.filePath("uploads");
+    // Six in all, two from one address; past four, those older than two minutes go first.
+    mail::UploadStore store(uploads.toStdString(), 3600s, mail::UploadLimits{6, 2, 4, 120s});
+    const auto start = mail::UploadStore::Clock::now();
+    store.open(start);
 
-    const auto first = store.save("one");
-    QCOMPARE(int(first.outcome), int(mail::UploadStore::Saved::Outcome::Stored));
+    const auto first = store.save("one", "a", start);
+    QCOMPARE(int(first.outcome), int(Outcome::Stored));
     QVERIFY(mail::UploadStore::is_upload_name(first.name));
     QVERIFY(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(QString::fromStdString(first.name)).hasMatch());
-    QCOMPARE(QFileInfo(folder.filePath("uploads")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
-             QFile::Permissions());
-    const auto second = store.save("two");
+    QCOMPARE(QFileInfo(uploads).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const auto second = store.save("two", "a", start + 10s);
     QVERIFY(second.name != first.name);
-    QCOMPARE(int(store.save("three").outcome), int(mail::UploadStore::Saved::Outcome::Full));
+    // The address has two waiting: room again when its first expires.
+    const auto third = store.save("three", "a", start + 20s);
+    QCOMPARE(int(third.outcome), int(Outcome::AddressFull));
+    QCOMPARE(third.retry_after, 3580LL);
 
-    // Taken once only.
+    // Taken once only, and its room is back.
     QCOMPARE(store.take(second.name).value_or("none"), std::string("two"));
     QVERIFY(!store.take(second.name));
+    QCOMPARE(int(store.save("three", "a", start + 20s).outcome), int(Outcome::Stored));
     for (const char* name : {"../uploads/x.jpg", "/etc/passwd", "", "0123456789ABCDEF0123456789abcdef.jpg",
                              "0123456789abcdef0123456789abcde.jpg", "0123456789abcdef0123456789abcdef.png"})
         QVERIFY2(!mail::UploadStore::is_upload_name(name), name);
 
-    const auto now = std::chrono::system_clock::now();
-    QCOMPARE(store.sweep(now + 3600s - 60s), std::size_t(0));
-    QCOMPARE(store.count(), std::size_t(1));
-    QCOMPARE(store.sweep(now + 3600s + 60s), std::size_t(1));
-    QCOMPARE(store.count(), std::size_t(0));
+    // Full from other addresses, none of them past two minutes yet.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(int(store.save("more", std::string(1, char('b' + i)), start + 30s + i * 1s).outcome),
+                 int(Outcome::Stored));
+    QCOMPARE(int(store.save("more", "e", start + 40s).outcome), int(Outcome::Stored));
+    QCOMPARE(store.count(), std::size_t(6));
+    const auto full = store.save("more", "f", start + 60s);
+    QCOMPARE(int(full.outcome), int(Outcome::Full));
+    QCOMPARE(full.retry_after, 60LL); // when the first is two minutes old
+    // At 2:30, the oldest unsent ones (0:00, 0:20, 0:30) make room below the high-water mark.
+    const auto later = store.save("more", "f", start + 150s);
+    QCOMPARE(int(later.outcome), int(Outcome::Stored));
+    QCOMPARE(store.count(), std::size_t(4));
     QVERIFY(!store.take(first.name));
+    QCOMPARE(QDir(uploads).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    // An hour on, the rest (0:31, 0:32, 0:40) expire in turn.
+    QCOMPARE(store.sweep(start + 3600s + 31s), std::size_t(0));
+    QCOMPARE(store.sweep(start + 3600s + 41s), std::size_t(3));
+    QCOMPARE(store.count(), std::size_t(1));
+
+    // What a stopped run left: its uploads are taken in, its temporary files go.
+    QFile stray(uploads + "/.tmp-0123456789abcdef");
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    mail::UploadStore restarted(uploads.toStdString(), 3600s, mail::UploadLimits{6, 2, 4, 120s});
+    restarted.open(start + 200s);
+    QCOMPARE(restarted.count(), std::size_t(1));
+    QVERIFY(!stray.exists());
+    QCOMPARE(restarted.take(later.name).value_or("none"), std::string("more"));
 }
 
 void MailEndpointsTest::sendsThroughTheOutbox_data()
@@ -694,6 +727,42 @@ void MailEndpointsTest::rateLimitPerClient()
     const Reply sent = send(server.port_, fields);
     QCOMPARE(sent.status, 429);
     QCOMPARE(sent.body, QByteArray("rate_limited"));
+}
+
+// Eight uploads from one client address may wait for their send; the next
+// is refused until one goes, while other addresses upload as before.
+void MailEndpointsTest::waitingUploadsPerClient()
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < 8; ++i) {
+        const Reply reply = upload(server_.port_, photo, "127.0.0.2");
+        QCOMPARE(reply.status, 200);
+        names << uploaded_name(reply);
+    }
+    const Reply ninth = upload(server_.port_, photo, "127.0.0.2");
+    QCOMPARE(ninth.status, 429);
+    QCOMPARE(ninth.body, QByteArray("error=rate_limited"));
+    const int wait = ninth.header("retry-after").toInt();
+    QVERIFY2(wait > 3500 && wait <= 3600, ninth.header("retry-after")); // when its first expires
+    QCOMPARE(upload(server_.port_, photo, "127.0.0.3").status, 200);
+
+    QCOMPARE(send(server_.port_, send_fields(names.first())).body, QByteArray("1"));
+    QCOMPARE(upload(server_.port_, photo, "127.0.0.2").status, 200);
+    QCOMPARE(upload(server_.port_, photo, "127.0.0.2").status, 429);
+    QCOMPARE(delivered(outbox(), 1).size(), 1);
+
+    // 256 wait in all, from 32 addresses: the next address waits for the oldest to be two
+    // minutes old, when the oldest unsent ones make room.
+    Server fresh;
+    QVERIFY(fresh.start(server_arguments(path("waiting"), {"--mail-rate", "100000"})));
+    for (int address = 1; address <= 32; ++address)
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(upload(fresh.port_, photo, "127.0.1." + QByteArray::number(address)).status, 200);
+    const Reply full = upload(fresh.port_, photo, "127.0.2.1");
+    QCOMPARE(full.status, 503);
+    QCOMPARE(full.body, QByteArray("error=busy"));
+    const int room = full.header("retry-after").toInt();
+    QVERIFY2(room > 0 && room <= 120, full.header("retry-after"));
 }
 
 void MailEndpointsTest::refusesToStart_data()
