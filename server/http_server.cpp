@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <list>
@@ -56,6 +57,9 @@ constexpr std::size_t chunk_step = 64 * 1024;
 // once this many have closed, or fewer (but some) when no more are closing.
 constexpr std::size_t trim_after_closes = 256;
 constexpr std::size_t trim_when_quiet = 16;
+// Under glibc's threshold for mapping a block of its own, over its
+// threshold for trimming an arena when a block is freed.
+constexpr std::size_t trim_nudge = 96 * 1024;
 
 using Parser = bhttp::request_parser<bhttp::buffer_body>;
 
@@ -92,7 +96,18 @@ struct Shared {
   asio::thread_pool *blocking = nullptr;
   std::atomic<bool> stopping = false;
   std::atomic<std::size_t> closed_since_trim = 0;
+  std::vector<Loop *> loops;
 };
+
+// Hands the free memory of this thread's malloc arena back to the system.
+// malloc_trim releases the free blocks inside every arena, but the free
+// space at the top of a thread's arena only goes when a large enough block
+// next to it is freed: hence the block allocated and freed here.
+void trim_thread_memory() {
+  ::malloc_trim(0);
+  void *volatile nudge = std::malloc(trim_nudge);
+  std::free(nudge);
+}
 
 bool is_parse_error(const error_code &ec) {
   return ec.category() == bhttp::make_error_code(bhttp::error::need_more).category() &&
@@ -652,7 +667,8 @@ void sweep(Loop &loop, Shared &shared, bool trims, std::size_t closed_before = 0
     const bool quiet = closed == closed_before && closed >= trim_when_quiet;
     if ((quiet || closed >= trim_after_closes) &&
         shared.closed_since_trim.compare_exchange_strong(closed, 0)) {
-      ::malloc_trim(0);
+      for (Loop *each : shared.loops) // the sessions' memory is in their loops' arenas
+        asio::post(each->io, trim_thread_memory);
       closed = 0;
     }
     sweep(loop, shared, trims, closed);
@@ -670,7 +686,7 @@ struct HttpServer::Impl {
     if (threads == 0)
       threads = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < threads; ++i)
-      loops.push_back(std::make_unique<Loop>());
+      shared.loops.push_back(loops.emplace_back(std::make_unique<Loop>()).get());
     acceptor.emplace(loops.front()->io);
     accept_retry.emplace(loops.front()->io);
     blocking.emplace(std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
