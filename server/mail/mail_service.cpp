@@ -53,7 +53,8 @@ MailService::MailService(MailOptions options, const fs::path &state_dir,
       queue_(state_dir / "mail" / "queue", std::move(delivery), options_.attempts,
              options_.retry_delay, max_queued_messages),
       upload_limit_(options_.rate, std::chrono::hours(1)),
-      send_limit_(options_.rate, std::chrono::hours(1)) {}
+      send_limit_(options_.rate, std::chrono::hours(1)),
+      outbox_(options_.smtp_url.empty() ? outbox_folder(options_, state_dir) : fs::path()) {}
 
 MailService::~MailService() {
   {
@@ -66,6 +67,9 @@ MailService::~MailService() {
 }
 
 void MailService::start() {
+  // What a killed run left half-written goes; the rest is taken in.
+  if (!outbox_.empty())
+    remove_temporary_files(outbox_);
   uploads_.open(std::chrono::system_clock::now());
   queue_.start();
   const auto interval = std::clamp<std::chrono::seconds>(

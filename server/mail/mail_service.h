@@ -63,8 +63,10 @@ public:
   ~MailService();
 
   void register_routes(Router &router);
-  // Starts delivering the queue, and deleting expired uploads now and then,
-  // each on a thread of its own, until destruction.
+  // Deletes the temporary files an earlier run left in the outbox, the
+  // queue and the upload folder; then starts delivering the queue, and
+  // deleting expired uploads now and then, each on a thread of its own,
+  // until destruction.
   void start();
 
   UploadStore &uploads() { return uploads_; }
@@ -89,6 +91,7 @@ private:
   MailQueue queue_;
   RateLimiter upload_limit_;
   RateLimiter send_limit_;
+  std::filesystem::path outbox_; // when the messages are delivered there
 
   std::mutex expiry_mutex_;
   std::condition_variable expiry_wake_;

@@ -29,15 +29,14 @@ UploadStore::UploadStore(fs::path folder, std::chrono::seconds expiry, UploadLim
     : folder_(std::move(folder)), expiry_(expiry), limits_(limits) {}
 
 void UploadStore::open(Clock::time_point now) {
+  remove_temporary_files(folder_);
   std::lock_guard lock(mutex_);
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     struct stat info {};
-    if (name.starts_with(temporary_prefix)) {
-      ::unlink(it->path().c_str());
-    } else if (is_upload_name(name) && ::lstat(it->path().c_str(), &info) == 0 &&
-               S_ISREG(info.st_mode)) {
+    if (is_upload_name(name) && ::lstat(it->path().c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
       const auto saved = std::min(Clock::from_time_t(info.st_mtime), now);
       index_.insert_or_assign(name, Entry{{}, saved});
     }

@@ -269,6 +269,7 @@ private slots:
     void refusesToStart_data();
     void refusesToStart();
     void storesNothingUntilUsed();
+    void killedRunsLeftoversGo();
     void uploadsDoNotWaitForSignIns();
     void uploadsInFlightAreBounded();
 
@@ -829,6 +830,41 @@ void MailEndpointsTest::storesNothingUntilUsed()
 // Password hashing has threads and a bounded queue of its own: a flood of
 // sign-ins is answered 503 past that queue, and an upload sent meanwhile is
 // answered while the sign-ins before it still wait for their hashes.
+// A run killed while writing leaves temporary files in the outbox, the queue
+// and the upload folder (its own --outbox too): the next start deletes them,
+// and keeps the messages and uploads that were whole.
+void MailEndpointsTest::killedRunsLeftoversGo()
+{
+    const QString state = path("killed");
+    const QString own_outbox = path("killed-outbox");
+    const QString upload_name = QString(32, 'a') + ".jpg";
+    const QStringList whole = {state + "/outbox/20250101-120000-0a1b.eml", state + "/mail/uploads/" + upload_name,
+                               own_outbox + "/20250101-120000-2c3d.eml"};
+    const QStringList halves = {state + "/outbox/.tmp-0123456789abcdef", state + "/mail/queue/.tmp-0123456789abcdef",
+                                state + "/mail/uploads/.tmp-0123456789abcdef", own_outbox + "/.tmp-fedcba9876543210"};
+    for (const QString& file : whole + halves) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.endsWith(".jpg") ? photo : QByteArray("half"));
+    }
+
+    Server server;
+    QVERIFY(server.start(server_arguments(state)));
+    for (const QString& file : halves.mid(0, 3))
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    for (const QString& file : whole)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    // The whole upload is still there to be sent.
+    QCOMPARE(send(server.port_, send_fields(upload_name.toLatin1())).body, QByteArray("1"));
+    QCOMPARE(delivered(state + "/outbox", 2).size(), 2);
+
+    Server own;
+    QVERIFY(own.start(server_arguments(path("killed-2"), {"--outbox", own_outbox})));
+    QVERIFY(!QFile::exists(halves.last()));
+    QVERIFY(QFile::exists(whole.last()));
+}
+
 void MailEndpointsTest::uploadsDoNotWaitForSignIns()
 {
     Server server;
