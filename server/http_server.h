@@ -3,7 +3,9 @@
 // HTTP/1.1 over TCP for a Router: kept-alive connections, requests
 // answered in order (pipelined ones too), each connection held by an event
 // loop rather than a thread, so slow clients cannot take the server's
-// threads. Handlers marked blocking run on a pool of their own.
+// threads. Handlers marked blocking run on a pool of their own; staged ones
+// run their slow part on the route's own pool, answered 503 with
+// Retry-After at once while its queue is full.
 //
 // Framing faults are answered at once and the connection closed: a bad,
 // negative or conflicting Content-Length, or a Transfer-Encoding other
