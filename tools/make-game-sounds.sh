@@ -66,6 +66,17 @@ render() {
   fluidsynth -n -i -q -g 0.7 -r 44100 -T wav -O s16 -F "$2" "$SF2" "$1" >/dev/null 2>&1
 }
 
+# Peak levels in dBFS. A sound that plays on its own (the ball game's) peaks at -1; sounds that
+# play together are quieter, so that all a game can sound at once stays below full scale: a
+# press over the weed game's music, six drums struck together, a column of five notes over the
+# last one's ring and the voice-over. tests/games/test_sound_levels.cpp mixes those from the
+# files made here and keeps each game's loudest figure.
+EFFECT_PEAK=-12 # the weed game's hit, right and wrong
+SONG_PEAK=-16   # the weed game's music, under its effects
+DRUM_PEAK=-14
+NOTE_PEAK=-16   # the composer's notes
+VOICE_PEAK=-14  # the composer's voice-over, over its notes
+
 # finish IN.wav OUT.wav [EFFECTS...]: mono, 22.05 kHz, 16 bits, peak at $PEAK dBFS (-1 unless
 # set); repeatable.
 finish() {
@@ -85,7 +96,7 @@ if wanted hit_1; then
   sox -R -n -r 44100 -c 1 "$WORK/thump.wav" synth 0.22 sine 320/70 fade q 0.002 0.22 0.2
   sox -R -n -r 44100 -c 1 "$WORK/puff.wav" synth 0.1 brownnoise lowpass 1800 fade q 0.002 0.1 0.09 vol 0.5
   sox -R -m "$WORK/thump.wav" "$WORK/puff.wav" "$WORK/hit.wav"
-  finish "$WORK/hit.wav" "$OUT/hit_1.wav"
+  PEAK=$EFFECT_PEAK finish "$WORK/hit.wav" "$OUT/hit_1.wav"
   done_sound hit_1
 fi
 
@@ -102,7 +113,7 @@ program 1 8
 note 1 0.60 1.2 84 70
 SCORE
   render "$WORK/right.mid" "$WORK/right.wav"
-  finish "$WORK/right.wav" "$OUT/right.wav" trim 0 1.1 fade q 0 1.1 0.3
+  PEAK=$EFFECT_PEAK finish "$WORK/right.wav" "$OUT/right.wav" trim 0 1.1 fade q 0 1.1 0.3
   done_sound right
 fi
 
@@ -115,7 +126,7 @@ note 0 0.00 0.40 58 100
 note 0 0.50 0.90 53 95
 SCORE
   render "$WORK/wrong.mid" "$WORK/wrong.wav"
-  finish "$WORK/wrong.wav" "$OUT/wrong.wav" trim 0 1.0 fade q 0 1.0 0.25
+  PEAK=$EFFECT_PEAK finish "$WORK/wrong.wav" "$OUT/wrong.wav" trim 0 1.0 fade q 0 1.0 0.25
   done_sound wrong
 fi
 
@@ -211,8 +222,7 @@ if wanted song; then
       }'
   } | midi "$WORK/song.mid"
   render "$WORK/song.mid" "$WORK/song2.wav"
-  # Under the effects: quieter than they are.
-  PEAK=-8 finish "$WORK/song2.wav" "$OUT/song.wav" trim 12.8 12.8
+  PEAK=$SONG_PEAK finish "$WORK/song2.wav" "$OUT/song.wav" trim 12.8 12.8
   done_sound song
 fi
 
@@ -226,7 +236,7 @@ for drum in "snare 38 110 0.7" "smalltom 50 110 0.8" "medtom 47 110 0.9" "floort
   if wanted "$1"; then
     printf 'tempo 120\nnote 9 0 0.25 %s %s\n' "$2" "$3" | midi "$WORK/$1.mid"
     render "$WORK/$1.mid" "$WORK/$1.wav"
-    finish "$WORK/$1.wav" "$OUT/$1.wav" silence 1 0.001 -45d trim 0 "$4" fade q 0 "$4" 0.35
+    PEAK=$DRUM_PEAK finish "$WORK/$1.wav" "$OUT/$1.wav" silence 1 0.001 -45d trim 0 "$4" fade q 0 "$4" 0.35
     done_sound "$1"
   fi
 done
@@ -322,7 +332,7 @@ for who in "pib 9 79 84" "fizzo 73 76 74" "oska 12 72 76" "dunsel 45 55 62" "rum
     if wanted "$name"; then
       printf 'tempo %s\nprogram 0 %s\nnote 0 0 0.85 %s 105\nnote 0 1 0.85 %s 95\n' "$6" "$2" "$3" "$4" | midi "$WORK/$name.mid"
       render "$WORK/$name.mid" "$WORK/$name.wav"
-      finish "$WORK/$name.wav" "$OUT/$name.wav" silence 1 0.001 -45d trim 0 "$7" fade q 0 "$7" 0.25
+      PEAK=$NOTE_PEAK finish "$WORK/$name.wav" "$OUT/$name.wav" silence 1 0.001 -45d trim 0 "$7" fade q 0 "$7" 0.25
       done_sound "$name"
     fi
   done
@@ -333,7 +343,7 @@ done
 voice_over() {
   if wanted "voice_over_$1"; then
     espeak-ng -v "$2" -p 70 -s 145 -w "$WORK/voice_$1.wav" "$3"
-    finish "$WORK/voice_$1.wav" "$OUT/voice_over_$1.wav" silence 1 0.01 -50d reverse silence 1 0.01 -50d reverse
+    PEAK=$VOICE_PEAK finish "$WORK/voice_$1.wav" "$OUT/voice_over_$1.wav" silence 1 0.01 -50d reverse silence 1 0.01 -50d reverse
     done_sound "voice_over_$1"
   fi
 }

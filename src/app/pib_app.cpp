@@ -130,6 +130,8 @@ public:
         parse_orientation(config_.orientation, &held);
         system_cameras_.set_orientation(held);
         test_cameras_.set_orientation(held);
+        // Gallery images an earlier run was killed while writing: never to be finished.
+        gallery_.remove_unfinished();
     }
 
     ~PibModule()
@@ -198,7 +200,9 @@ public:
             Tour::prepare_storage(storage_dir_);
             QQuickWindow* window = &window_;
             tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
-                                                          config_.tour, config_.tour_settle_ms, app_game_keys()});
+                                                          config_.tour, config_.tour_settle_ms, app_game_keys(),
+                                                          [window] { return window->size(); },
+                                                          [window](const QSize& size) { window->resize(size); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

@@ -11,6 +11,8 @@ Item {
     property string buttonName: "play_btn"
     property color buttonFace: "#5cc96b"
     property color buttonEdge: "#2f9a45"
+    // Presses beside the card reach the game under the veil; otherwise the veil takes them.
+    property bool passesBeside: false
     readonly property bool pressed: area.pressed
     anchors.fill: parent
     visible: panel && panel.visible
@@ -24,10 +26,14 @@ Item {
         color: "#3a2a7a"
         opacity: 0.25
     }
-    MouseArea { anchors.fill: parent }
+    MouseArea {
+        anchors.fill: parent
+        enabled: !root.passesBeside
+    }
 
     Item {
         id: card
+        objectName: "card"
         anchors.centerIn: parent
         width: 760
         height: 480
@@ -48,6 +54,8 @@ Item {
             border.color: theme.ink
             border.width: 6
         }
+        // The card itself takes every press that misses its button.
+        MouseArea { anchors.fill: parent }
 
         Item {
             id: pictureBox

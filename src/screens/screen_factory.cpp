@@ -4,6 +4,7 @@
 #include "games/game_registry.h"
 #include "games/random_source.h"
 #include "platform/audio/recording_audio.h"
+#include "platform/http.h"
 #include "screens/game/screen_game.h"
 #include "screens/intro/screen_intro.h"
 #include "screens/lists/screen_selection_game.h"
@@ -52,7 +53,8 @@ ScreenFactory app_screens(ScreenServices services)
             return std::make_unique<ScreenSelectionStory>(ScreenSelectionStory::Services{list, services.browser});
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
-                ScreenVideo::Services{services.global, services.clock, services.stage, services.players});
+                ScreenVideo::Services{services.global, services.clock, services.stage, services.players,
+                                      services.http.deadline_ms()});
         if (name == SCREEN_PHOTO) {
             ScreenPhoto::Services photo{services.global, services.clock,
                                         services.cameras ? *services.cameras : *no_cameras, services.files.bundle};

@@ -23,16 +23,22 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
                 if (screen == SCREEN_PHOTO)
                     for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
                         stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
+                // The video screen's question when a song shows no picture by the deadline.
+                if (screen == SCREEN_VIDEO)
+                    stops_ << Stop{screen, language, {}, false, QStringLiteral("stuck")};
                 // The home screen's sign-in: the dialog empty, with an error, then signed in.
                 if (screen == SCREEN_INTRO)
                     for (const char* pose : {"signin", "signin-error", "signedin"})
                         stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
                 continue;
             }
+            const bool resizable = services_.window_size && services_.resize_window;
             for (const QString& game : services_.games) {
                 stops_ << Stop{screen, language, game, false};
                 if (language == GlobalObject::LANG_CY)
                     stops_ << Stop{screen, language, game, true};
+                if (resizable)
+                    stops_ << Stop{screen, language, game, false, {}, TABLET};
             }
         }
 }
@@ -67,6 +73,8 @@ void Tour::start()
 void Tour::begin()
 {
     original_language_ = services_.global.language();
+    if (services_.window_size)
+        original_size_ = services_.window_size();
     // Let the home screen settle before the first stop replaces it.
     settle_ = services_.clock.call_later(services_.settle_ms, [this] { next(); });
 }
@@ -106,8 +114,20 @@ void Tour::next()
         if (!stop.game.isEmpty())
             services_.global.game_link = stop.game;
         services_.shell.change_screen(stop.screen);
+        resize_for(stop);
     }
     settle_ = services_.clock.call_later(services_.settle_ms, [this] { shoot(); });
+}
+
+// Between screens the stage is portrait: a window for a landscape size is set on its side, and
+// the screen turns it.
+void Tour::resize_for(const Stop& stop)
+{
+    if (!services_.window_size || !services_.resize_window)
+        return;
+    const QSize want = stop.window.isEmpty() ? original_size_ : stop.window.transposed();
+    if (!want.isEmpty() && services_.window_size() != want)
+        services_.resize_window(want);
 }
 
 void Tour::shoot()
@@ -116,6 +136,8 @@ void Tour::shoot()
     QString name = stop.screen;
     if (!stop.game.isEmpty())
         name += u'-' + stop.game + (stop.play ? QStringLiteral("-play") : QString());
+    if (!stop.window.isEmpty())
+        name += QStringLiteral("-%1x%2").arg(stop.window.width()).arg(stop.window.height());
     if (!stop.pose.isEmpty())
         name += u'-' + stop.pose;
     const QString file = QDir(services_.dir).filePath(QStringLiteral("%1-%2.png").arg(name, stop.language));

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <functional>
 
@@ -26,9 +27,16 @@ public:
         QString dir;
         int settle_ms = DEFAULT_SETTLE_MS;
         // The built games: the game host is shown once per game, DIR/screen_game-<key>-<language>.png
-        // with its start panel, and in the first language once more in play (-<key>-play-<language>).
+        // with its start panel, in the first language once more in play (-<key>-play-<language>),
+        // and on a 4:3 tablet (-<key>-1024x768-<language>).
         QStringList games;
+        // The window's size, and a way to set it (the tablet's pictures); without them the
+        // tablet's stops are left out.
+        std::function<QSize()> window_size;
+        std::function<void(const QSize&)> resize_window;
     };
+    // The tablet the games are shown on once more, held in landscape.
+    static constexpr QSize TABLET{1024, 768};
     explicit Tour(Services services, QObject* parent = nullptr);
 
     // A language choice, so the first start's language box does not stop the tour.
@@ -51,15 +59,18 @@ private:
         QString game;      // the game host's game
         bool play = false; // the same game, once its play has started
         QString pose;      // the same screen once its tour_<pose>() has run ("-" as "_"): DIR/<screen>-<pose>-<language>.png
+        QSize window;      // the screen shown in a window of this size in landscape (none: the tour's own)
     };
     void begin();
     void next();
     void shoot();
+    void resize_for(const Stop& stop);
 
     Services services_;
     QList<Stop> stops_;
     int at_ = -1;
     QString original_language_;
+    QSize original_size_;
     QStringList written_;
     bool ok_ = true;
     Handle settle_;

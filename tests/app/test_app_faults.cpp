@@ -24,10 +24,18 @@ using namespace app_harness;
 
 namespace {
 
+// The runs' request deadline, and a margin for the process's own start on a loaded machine (a
+// small one running the rest of the suite too): still far below the idle timeout that a missing
+// deadline would fall back on. A sanitized build runs four to five times slower.
+#ifdef PIB_SANITIZED
+constexpr int DEADLINE_MS = 3000;
+constexpr int MARGIN_MS = 12000;
+constexpr int IDLE_TIMEOUT_MS = 60000;
+#else
 constexpr int DEADLINE_MS = 1000;
-// The process's own start, on a loaded machine (a small one running the rest of the suite too):
-// still far below the idle timeout that a missing deadline would fall back on.
 constexpr int MARGIN_MS = 4000;
+constexpr int IDLE_TIMEOUT_MS = 20000;
+#endif
 // The connectivity wait ends with the probe's answer, which one deadline bounds; the updates
 // then share one deadline.
 constexpr int BOUND_MS = std::min(StartupSequence::CONNECTION_WAIT_MS, DEADLINE_MS) + DEADLINE_MS + MARGIN_MS;
@@ -106,9 +114,10 @@ std::optional<FaultPeer::Reply> fault_reply(const QString& fault, const QByteArr
         r.bytes = whole;
         r.reset_after = int(half);
     } else if (fault == u"drip") {
-        // The whole reply, in about 40 drips 50 ms apart: never idle, but slower than the deadline.
+        // The whole reply, in about 40 drips: never idle, but slower than the deadline.
         r.bytes = whole;
         r.drip_bytes = std::max<int>(1, int(whole.size() / 40));
+        r.drip_every_ms = 2 * DEADLINE_MS / 40;
     } else if (fault == u"huge" || fault == u"huge_unannounced") {
         // A good reply but for its size: XML padded with a comment, a picture with trailing zeros.
         QByteArray big = body;
@@ -212,7 +221,7 @@ class TestAppFaults : public QObject {
                 "--brand-url",     base + "brand/",
                 "--analytics-url", "",
                 "--camera",        "no",
-                "--timeout-ms",    "20000",
+                "--timeout-ms",    QString::number(IDLE_TIMEOUT_MS),
                 "--deadline-ms",   QString::number(deadline_ms),
                 "--quit-after",    QString::number(quit_after_ms)};
     }

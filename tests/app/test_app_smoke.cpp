@@ -78,12 +78,16 @@ private slots:
             // its share options, the saved notice and the e-mail form, filled in and failed.
             for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
                 expected << QString("screen_photo-%1-%2.png").arg(pose, lang);
+            // The video screen's question for a song with no picture by the deadline.
+            expected << QString("screen_video-stuck-%1.png").arg(lang);
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})
                 expected << QString("screen_intro-%1-%2.png").arg(pose, lang);
-            // The game host once per built game, and in the first language in play too.
+            // The game host once per built game, on a 4:3 tablet too, and in the first language
+            // in play.
             for (const char* game : {"wackaweed", "ballGame", "drumkit", "musicalPond", "presentersComposer"}) {
                 expected << QString("screen_game-%1-%2.png").arg(game, lang);
+                expected << QString("screen_game-%1-1024x768-%2.png").arg(game, lang);
                 if (QString(lang) == "cy")
                     expected << QString("screen_game-%1-play-cy.png").arg(game);
             }
@@ -93,6 +97,16 @@ private slots:
         expected.sort();
         QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(QImage(dir + "/screen_intro-en.png").size(), QSize(640, 960));
+        // The tablet's pictures at its size; the window is the tour's own again after them. (So
+        // short a settle may catch the host before its turn to landscape: the long side first.)
+        auto sides = [&](const QString& png) {
+            const QSize size = QImage(dir + "/" + png).size();
+            return QSize(std::max(size.width(), size.height()), std::min(size.width(), size.height()));
+        };
+        QCOMPARE(sides("screen_game-drumkit-1024x768-cy.png"), QSize(1024, 768));
+        QCOMPARE(sides("screen_game-drumkit-cy.png"), QSize(960, 640));
+        QCOMPARE(sides("screen_game-ballGame-en.png"), QSize(960, 640));
+        QCOMPARE(sides("screen_selection_story-en.png"), QSize(960, 640));
         // Each photo booth run saves its photo into the tour's own gallery.
         QCOMPARE(QDir(dir + "/gallery").entryList({"Pib-*.jpg"}, QDir::Files).size(), 2);
         // The tour leaves the stored language as it found it.

@@ -223,21 +223,33 @@ private slots:
     }
 
     // Where the device reports the end, that is the end; the clock's later one is not another.
+    // A report before half the length is a false one, and an endless playback never ends by
+    // itself: neither is an end.
     void media_end_comes_first()
     {
         RecordingAudio audio(bundle, clock);
         QSignalSpy spy(&audio, &Audio::ended);
+        const qint64 length = audio.duration_ms("song") * 4;
         const Audio::Playback id = audio.start("song", 4);
-        clock.advance(300);
+        const Audio::Playback endless = audio.start("song", Audio::ENDLESS);
+        clock.advance(2);
+        audio.media_end(id);
+        audio.media_end(endless);
+        clock.advance(length / 2 - 3);
+        audio.media_end(id);
+        QCOMPARE(spy.count(), 0);
+        clock.advance(length / 2 - 65);
         audio.media_end(id);
         audio.media_end(id);
         QCOMPARE(ended(spy), QList<Audio::Playback>{id});
-        clock.advance(100000);
-        QCOMPARE(spy.count(), 1);
         QCOMPARE(audio.calls.last(), QString("end #%1").arg(id));
+        clock.advance(100000);
+        audio.media_end(endless);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(audio.playing(endless));
     }
 
-    // A loop kept going from its end report, as the games' music is, stops for good at stop_all.
+    // A sound started again from its end report, as a caller may do, stops for good at stop_all.
     void restart_on_end_stops_at_stop_all()
     {
         RecordingAudio audio(bundle, clock);

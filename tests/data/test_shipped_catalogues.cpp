@@ -73,6 +73,8 @@ const QStringList kLanguageKeys{
     // shared
     "back_btn", "download_txt", "play_txt", "cancel_txt", "ok_txt", "no_connection_title",
     "no_connection_txt", "no_connection_again",
+    // video screen
+    "video_stuck_title", "video_stuck_txt",
     // story leaving box
     "leaving_title_ios", "leaving_title_android", "leaving_txt", "leaving_cancel", "leaving_ok",
     // photo booth
@@ -198,6 +200,8 @@ private slots:
         row("signout_btn", "Sign out", "Logio allan");
         row("back_btn", "Back", "Nôl");
         row("no_connection_txt", "No internet connection detected", "Methu cysylltu gyda’r we");
+        row("video_stuck_title", "The song isn’t coming", "Dydy’r gân ddim yn dod");
+        row("video_stuck_txt", "It is taking too long. Shall we try again?", "Mae’n cymryd rhy hir. Wyt ti eisiau trio eto?");
         row("leaving_txt", "Are you sure you want to leave this app?", "Wyt ti'n siwr dy fod ti am adael yr ap?");
         row("lose_photo", "Are you sure you want to retake the photo? You will lose your current image! ",
             "Wyt ti wir eisiau tynnu llun arall? Fe fyddi di'n colli’r llun yma!");

@@ -300,6 +300,22 @@ private slots:
         QCOMPARE(QPointF(b.game.ball_x(), b.game.ball_y()), QPointF(320, 480));
         QVERIFY(b.audio.started.isEmpty());
     }
+
+    // The tour's picture of play shows a rally: Pib stays under the ball, headers are scored,
+    // and the end panel does not come, however long the picture waits.
+    void play_for_show_keeps_a_rally()
+    {
+        Ball b;
+        b.game.play_for_show();
+        QVERIFY(!b.game.instructions()->visible() && b.game.ticking());
+        b.tick(2500 / BallGame::TICK_MS);
+        QVERIFY(!b.game.finish_panel()->visible());
+        QVERIFY(b.game.scoreNum >= 1);
+        b.tick(60000 / BallGame::TICK_MS);
+        QVERIFY(!b.game.finish_panel()->visible());
+        QVERIFY(b.game.scoreNum >= 20);
+        QCOMPARE(b.audio.starts_of(BallGame::COMPLETE), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBallGame)

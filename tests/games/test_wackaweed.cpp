@@ -371,16 +371,27 @@ private slots:
         QCOMPARE(w.random.drawn, drawn);
     }
 
-    // The background music starts again each time it ends.
-    void music_loops_for_the_game_s_life()
+    // The background music is one endless loop of the device for the game's whole life: no
+    // end report, a false one 2 ms after the start or one at the end of a pass, starts a
+    // second copy; stop_all ends it.
+    void music_loops_in_the_device()
     {
         Weeds w;
+        QCOMPARE(w.audio.calls.first(), QString("start song %1 1.00 #1").arg(Audio::ENDLESS));
+        const Audio::Playback music = 1;
         const qint64 song = w.audio.duration_ms("song");
-        w.clock.advance(song * 3 + 10);
-        QCOMPARE(w.audio.starts_of("song"), 4);
+        w.clock.advance(2);
+        w.audio.media_end(music);
+        w.clock.advance(song - 67);
+        w.audio.media_end(music);
+        w.clock.advance(song * 3);
+        QCOMPARE(w.audio.starts_of("song"), 1);
+        QVERIFY(w.audio.playing(music));
         w.audio.stop_all();
         w.clock.advance(song * 3);
-        QCOMPARE(w.audio.starts_of("song"), 4);
+        w.audio.media_end(music);
+        QCOMPARE(w.audio.starts_of("song"), 1);
+        QCOMPARE(w.audio.playing_count(), 0);
     }
 };
 

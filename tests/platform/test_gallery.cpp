@@ -84,6 +84,21 @@ private slots:
         NoGallery none;
         QVERIFY(!add(none, picture(qRgb(0, 255, 0))).isEmpty());
     }
+
+    void unfinished_images_of_an_earlier_run_are_swept()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("Pib");
+        const QStringList kept{".Pib-abc.part", ".other-Ab12Cd.part", "Pib-20250131-120005.jpg", "notes.part"};
+        for (const QString& name : kept + QStringList{".Pib-Ab12Cd.part", ".Pib-zzzzzz.part"})
+            QVERIFY(write_file(folder, name, "bytes"));
+        FolderGallery gallery(folder);
+        QCOMPARE(gallery.remove_unfinished(), 2);
+        QStringList sorted = kept;
+        sorted.sort();
+        QCOMPARE(files(folder), sorted);
+        QCOMPARE(FolderGallery(dir.filePath("none")).remove_unfinished(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGallery)

@@ -14,7 +14,8 @@ QString PhotoFileWrite::write_now(const FileArea& area, const QString& relative,
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot make the folder of ") + relative;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // flush() first: commit() does not see a buffered write that failed (a full disk).
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error.isEmpty() ? QStringLiteral("cannot write ") + relative : error;

@@ -77,6 +77,12 @@ void BallGame::on_play()
     start_ticks();
 }
 
+void BallGame::play_for_show()
+{
+    instructions_->release();
+    show_rally_ = true;
+}
+
 void BallGame::reset_values()
 {
     ballXSpeed = ballXDefault;
@@ -102,6 +108,7 @@ void BallGame::endApp()
     rotation_ = 0;
     finishClip_->hide();
     gameStopped = true;
+    show_rally_ = false;
     stop_ticks();
 }
 
@@ -145,6 +152,11 @@ void BallGame::place_paddle(double x)
 
 void BallGame::tick()
 {
+    if (show_rally_ && listening_) {
+        // A finger just beside the ball, so that it flies off at a slant.
+        pointer_x_ = ball_x_ - SHOW_OFFSET;
+        mouse_status = MOUSE_DOWN;
+    }
     if (++frameSkip == 2) {
         if (mouse_status == MOUSE_DOWN) {
             const double x = std::min(std::max(pointer_x_, 0.0), double(stage_height - PADDLE_WIDTH / 2));

@@ -28,6 +28,8 @@ public:
     // the top to Pib takes about 1.2 s and a whole bounce about 2.3 s, slow enough for a
     // four-year-old to get under the ball, and sideways it crosses the field in 8 s at first.
     static constexpr int TICK_MS = 40;
+    // How far beside the ball the tour's finger keeps Pib in its picture of play.
+    static constexpr double SHOW_OFFSET = 12;
 
     // The layout: the field is 640 wide; Pib's head is the top of the figure.
     static constexpr int PADDLE_WIDTH = 150;
@@ -42,7 +44,9 @@ public:
     void init(const QString& language) override;
     void endApp() override;
     QUrl view() const override;
-    void play_for_show() override { instructions_->release(); }
+    // The tour's picture of play: play starts and Pib keeps under the ball, as a child's finger
+    // would move it, so the picture shows a rally (not the end panel of a ball dropped at once).
+    void play_for_show() override;
 
     // Pointer input from the view, in the game's coordinates.
     Q_INVOKABLE void pointer_down(double x);
@@ -102,6 +106,7 @@ private:
     QString scoreno_ = QStringLiteral("0");
     int score_txt_ = 1;
     bool listening_ = false;
+    bool show_rally_ = false;
     GamePanel* instructions_;
     GamePanel* finishClip_;
     Handle ticks_;

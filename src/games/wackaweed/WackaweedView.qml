@@ -3,7 +3,8 @@ import "qrc:/pib/games"
 import "qrc:/pib/qml"
 
 // The garden: holes with weeds and Grell, the time bar and the ten score lights on top, and
-// the three panels. Every press goes to the game; the trowel swing is the view's own.
+// the three panels. Every press goes to the game, beside a panel too (the hit sound plays
+// whether or not a game is on); the trowel swing is the view's own.
 Item {
     id: root
     property var game
@@ -141,6 +142,7 @@ Item {
 
     GamePanelView {
         objectName: "instructions"
+        passesBeside: true
         panel: root.game ? root.game.instructions : null
         pictureWidth: 200
         pictures: [
@@ -160,6 +162,7 @@ Item {
     }
     GamePanelView {
         objectName: "try_again"
+        passesBeside: true
         panel: root.game ? root.game.try_again : null
         pictureWidth: 200
         pictures: Image {
@@ -170,6 +173,7 @@ Item {
     }
     GamePanelView {
         objectName: "win"
+        passesBeside: true
         panel: root.game ? root.game.win : null
         pictureWidth: 200
         pictures: [

@@ -1,14 +1,9 @@
 #include "games/wackaweed/all_sounds.h"
 
-AllSounds::AllSounds(Audio& audio, QObject* parent) : QObject(parent), audio_(audio)
-{
-    connect(&audio_, &Audio::ended, this, [this](Audio::Playback ended) {
-        if (ended != 0 && ended == music_)
-            bgSound();
-    });
-}
+AllSounds::AllSounds(Audio& audio, QObject* parent) : QObject(parent), audio_(audio) {}
 
 void AllSounds::bgSound()
 {
-    music_ = audio_.start(SONG);
+    if (music_ == 0 || !audio_.playing(music_))
+        music_ = audio_.start(SONG, Audio::ENDLESS);
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 
 // The weed game's sounds. Each call starts a new playback, so an effect never cuts the one
-// before it; the background music starts again each time it ends, for the game's whole life.
+// before it; the background music is one endless loop of the device, for the game's whole life.
 class AllSounds : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +19,7 @@ public:
     void hitSound() { audio_.start(HIT); }
     void rightSound() { audio_.start(RIGHT); }
     void wrongSound() { audio_.start(WRONG); }
+    // Starts the music, unless it is playing already.
     void bgSound();
 
 private:

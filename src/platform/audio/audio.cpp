@@ -117,9 +117,10 @@ Audio::Playback Audio::start(const QString& name, int loops, double volume)
     Running& r = running_[id];
     r.asset = name;
     r.volume = volume;
-    const qint64 total = loops == ENDLESS ? -1 : a->duration_ms * loops;
-    if (total >= 0 && total <= std::numeric_limits<int>::max())
-        r.end = clock_.call_later(int(total), [this, id] { finish(id); });
+    r.started_ms = clock_.now_ms();
+    r.length_ms = loops == ENDLESS ? -1 : a->duration_ms * loops;
+    if (r.length_ms >= 0 && r.length_ms <= std::numeric_limits<int>::max())
+        r.end = clock_.call_later(int(r.length_ms), [this, id] { finish(id); });
     begin(id, name, a->file, loops, volume);
     return id;
 }
@@ -168,6 +169,14 @@ QString Audio::asset_of(Playback playback) const
 
 void Audio::media_ended(Playback playback)
 {
+    const auto found = running_.find(playback);
+    if (found == running_.end())
+        return;
+    const Running& r = found->second;
+    if (r.length_ms < 0 || clock_.now_ms() - r.started_ms < r.length_ms / 2) {
+        trace(QStringLiteral("[Audio] a false end report of ") + r.asset + QStringLiteral(" left unheard"));
+        return;
+    }
     finish(playback);
 }
 

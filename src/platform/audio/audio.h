@@ -13,9 +13,12 @@ class Clock;
 // The app's one sound layer: named sound assets of the bundle (sounds/<name>.wav), each start a
 // new playback of its own, so sounds overlap and never cut each other. A playback plays its
 // asset `loops` times (0 and 1: once; ENDLESS: in effect for ever), at a volume from 0 to 1 that
-// can change while it plays. Each playback that ends by itself sends one ended() report: from the
-// media's own end where the device reports it, else once its length has passed on the app clock.
-// Stopping a playback (one, or all of them) sends no report.
+// can change while it plays; the loops are the device's own, never restarts of ours. Each
+// playback that ends by itself sends one ended() report: from the media's own end where the
+// device reports it, else once its length has passed on the app clock. A device's end report
+// counts only where the playback can have reached its end: never for an endless one, and not
+// before half its length has passed (the clock ends it in its time). Stopping a playback (one,
+// or all of them) sends no report.
 //
 // This base keeps the playbacks and their end times; an implementation makes the sound.
 class Audio : public QObject, public SoundEffects {
@@ -82,6 +85,8 @@ private:
     struct Running {
         QString asset;
         double volume = 1.0;
+        qint64 started_ms = 0;
+        qint64 length_ms = -1; // all its loops; -1: endless
         Handle end;
     };
     static Asset read_asset(const QString& file);

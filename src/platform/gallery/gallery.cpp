@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -124,6 +125,20 @@ QString FolderGallery::add_now(const QString& folder, const QImage& image, const
         }
     }
     return QStringLiteral("no free name in ") + folder;
+}
+
+int FolderGallery::remove_unfinished() const
+{
+    static const QRegularExpression UNFINISHED(QStringLiteral("^\\.Pib-[A-Za-z0-9]{6}\\.part$"));
+    if (folder_.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir dir(folder_);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (UNFINISHED.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 std::unique_ptr<GalleryWriter> NoGallery::writer()

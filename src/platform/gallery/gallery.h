@@ -55,6 +55,10 @@ public:
     // on success, else the reason.
     static QString add_now(const QString& folder, const QImage& image, const QDateTime& when, QString* path = nullptr);
 
+    // Removes the half-written images an earlier run left (".Pib-XXXXXX.part", ours only);
+    // returns how many.
+    int remove_unfinished() const;
+
 private:
     QString folder_;
     std::function<QDateTime()> clock_;

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Shapes
 import "qrc:/pib/qml"
 
-// The game host: black stage; the host's 960 × 640 layout scaled to the screen's height and
+// The game host: black stage; the host's 960 × 640 layout scaled to fit the screen whole and
 // centred; the game's own view above the layout, the back arrow above the game.
 Item {
     id: root
@@ -44,6 +44,7 @@ Item {
         width: 960
         height: 640
         x: root.screen ? root.screen.host_x : 0
+        y: root.screen ? root.screen.host_y : 0
         scale: root.screen ? root.screen.host_scale : 1
         transformOrigin: Item.TopLeft
         visible: root.screen && root.screen.host_visible

@@ -34,14 +34,22 @@ QUrl ScreenGame::view() const
     return QUrl(QStringLiteral("qrc:/pib/screens/game/GameHostView.qml"));
 }
 
-double ScreenGame::scale_for(int screen_height)
+double ScreenGame::scale_for(int screen_width, int screen_height)
 {
-    return screen_height / double(Game::GAME_HEIGHT);
+    const double by_height = screen_height / double(Game::GAME_HEIGHT);
+    if (Game::GAME_WIDTH * by_height <= screen_width)
+        return by_height;
+    return screen_width / double(Game::GAME_WIDTH);
 }
 
 int ScreenGame::x_for(int screen_width, double scale)
 {
     return int(whole(screen_width - Game::GAME_WIDTH * scale) >> 1);
+}
+
+int ScreenGame::y_for(int screen_height, double scale)
+{
+    return int(whole(screen_height - Game::GAME_HEIGHT * scale) >> 1);
 }
 
 QPoint ScreenGame::game_place(double host_height, double host_width)
@@ -86,8 +94,9 @@ void ScreenGame::settle_landscape()
     stage.set_layout(QStringLiteral("TL"), QStringLiteral("noScale"));
     const int width = screen_width_ > 0 ? screen_width_ : stage.design_width();
     const int height = screen_height_ > 0 ? screen_height_ : stage.design_height();
-    host_scale_ = scale_for(height);
+    host_scale_ = scale_for(width, height);
     host_x_ = x_for(width, host_scale_);
+    host_y_ = y_for(height, host_scale_);
     emit placed();
     launch();
 }

@@ -14,8 +14,8 @@ class GameRegistry;
 class GlobalObject;
 class Stage;
 
-// The game host: turns the stage to landscape, scales the games' 960 × 640 design to the
-// screen's height, centred, runs the game named by game_link, and on the way back turns the
+// The game host: turns the stage to landscape, scales the games' 960 × 640 design to fit the
+// screen whole, centred, runs the game named by game_link, and on the way back turns the
 // stage to portrait and returns to the game list. A key that names no game shows a friendly
 // panel with the back button.
 class ScreenGame : public Screen {
@@ -27,6 +27,7 @@ class ScreenGame : public Screen {
     Q_PROPERTY(bool video_loader_visible READ video_loader_visible NOTIFY parts_changed)
     Q_PROPERTY(double host_scale READ host_scale NOTIFY placed)
     Q_PROPERTY(int host_x READ host_x NOTIFY placed)
+    Q_PROPERTY(int host_y READ host_y NOTIFY placed)
     Q_PROPERTY(QObject* game READ game_object NOTIFY game_changed)
     Q_PROPERTY(QUrl game_view READ game_view NOTIFY game_changed)
     Q_PROPERTY(int game_x READ game_x NOTIFY game_changed)
@@ -66,9 +67,12 @@ public:
     // The view reports the size of the stage it draws on, in screen pixels.
     Q_INVOKABLE void set_screen_size(int width, int height);
 
-    // The host's scale and place for a screen: height fills, the design is centred.
-    static double scale_for(int screen_height);
+    // The host's scale and place for a screen: the whole design, centred. Where the design at
+    // the screen's height fits its width, the height fills (black at the sides); on a narrower
+    // screen (4:3) the width fills instead, with black above and below.
+    static double scale_for(int screen_width, int screen_height);
     static int x_for(int screen_width, double scale);
+    static int y_for(int screen_height, double scale);
     // The game's place inside a host of scaled height H and width W.
     static QPoint game_place(double host_height, double host_width);
 
@@ -79,6 +83,7 @@ public:
     bool video_loader_visible() const { return video_loader_visible_; }
     double host_scale() const { return host_scale_; }
     int host_x() const { return host_x_; }
+    int host_y() const { return host_y_; }
     Game* game() const { return game_container_.get(); }
     QObject* game_object() const { return game_container_.get(); }
     QUrl game_view() const { return game_container_ ? game_container_->view() : QUrl(); }
@@ -115,6 +120,7 @@ private:
     bool video_loader_visible_ = true;
     double host_scale_ = 1.0;
     int host_x_ = 0;
+    int host_y_ = 0;
     int screen_width_ = 0;
     int screen_height_ = 0;
     bool missing_game_ = false;

@@ -6,7 +6,8 @@ import "qrc:/pib/qml"
 // Draws a PromoMC: the shown slide (banner at its own size at the origin, caption and the
 // play button's face under the dots), the dots with their marker, and the spinner while the
 // promos load. A tap anywhere on a slide goes to its play_tap with the position within the
-// slide's button area; the carousel decides between stepping and acting.
+// slide's button area; the carousel decides between stepping and acting. A finger down on the
+// slide and its lift go to the carousel, which holds its steps meanwhile.
 Item {
     id: root
     property var promo
@@ -194,10 +195,17 @@ Item {
                         anchors.fill: parent
                         enabled: holder.slide.visible && holder.slide.hooked
                         hoverEnabled: true
-                        onPressed: holder.button.pointer_over()
+                        onPressed: {
+                            root.promo.finger_down()
+                            holder.button.pointer_over()
+                        }
                         onExited: holder.button.pointer_out()
-                        onCanceled: holder.button.pointer_out()
+                        onCanceled: {
+                            root.promo.finger_up()
+                            holder.button.pointer_out()
+                        }
                         onReleased: (mouse) => {
+                            root.promo.finger_up()
                             if (area.contains(Qt.point(mouse.x, mouse.y)))
                                 holder.button.pointer_up()
                         }

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/file_area.h"
 
+#include <algorithm>
+
 using namespace ScreenConstants;
 
 PromoMC::PromoMC(Services services, QObject* parent)
@@ -49,6 +51,7 @@ void PromoMC::setup_text(const QDomDocument&, const QString&)
 void PromoMC::clean_up()
 {
     advance_.cancel();
+    finger_on_ = false;
     step_ = Step::Idle;
     if (file_control_) {
         disconnect(file_control_.get(), nullptr, this, nullptr);
@@ -202,7 +205,6 @@ void PromoMC::previous_slide()
 
 void PromoMC::show_slide()
 {
-    advance_.cancel();
     for (PromoHolder* slide : std::as_const(slides_)) {
         slide->unhook();
         slide->set_visible(false);
@@ -212,8 +214,31 @@ void PromoMC::show_slide()
     slide->hook();
     marker_x_ = dots_.at(promo_count_);
     emit marker_changed();
-    if (slides_.size() > 1)
-        advance_ = services_.clock.call_later(ADVANCE_MS, [this] { next_slide(); });
+    schedule_advance(services_.clock.now_ms() + ADVANCE_MS);
+}
+
+void PromoMC::schedule_advance(qint64 due)
+{
+    advance_.cancel();
+    advance_due_ = due;
+    if (slides_.size() < 2 || finger_on_)
+        return;
+    const qint64 wait = std::max<qint64>(0, due - services_.clock.now_ms());
+    advance_ = services_.clock.call_later(int(wait), [this] { next_slide(); });
+}
+
+void PromoMC::finger_down()
+{
+    finger_on_ = true;
+    advance_.cancel();
+}
+
+void PromoMC::finger_up()
+{
+    if (!finger_on_)
+        return;
+    finger_on_ = false;
+    schedule_advance(std::max(advance_due_, services_.clock.now_ms() + HOLD_AFTER_TOUCH_MS));
 }
 
 void PromoMC::play_tap(qreal x, qreal y, qreal w)

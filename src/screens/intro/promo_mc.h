@@ -21,7 +21,8 @@ struct Files;
 
 // The home screen's promo carousel: one slide per promo of the current language whose picture
 // could be stored and loaded, a row of dots under them with a marker on the slide shown,
-// a step every 7 seconds, edge taps stepping back and forth, other taps running the action.
+// a step every 7 seconds (held while a finger is on the strip and for a moment after it lifts),
+// edge taps stepping back and forth, other taps running the action.
 class PromoMC : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> slides READ slides NOTIFY slides_changed)
@@ -42,6 +43,7 @@ public:
     static constexpr int ADVANCE_MS = 7000;
     static constexpr qreal EDGE = 100;        // width of the step zones at both sides
     static constexpr qreal EDGE_MAX_Y = 320;  // taps at or below this always act
+    static constexpr int HOLD_AFTER_TOUCH_MS = 3000; // no step this soon after a finger lifts
 
     struct Services {
         GlobalObject& global;
@@ -64,6 +66,10 @@ public:
     Q_INVOKABLE void play_tap(qreal x, qreal y, qreal w);
     void next_slide();
     void previous_slide();
+    // A finger down on the strip, and lifted (or its touch taken away): the strip does not step
+    // while it is down, nor within HOLD_AFTER_TOUCH_MS of the lift.
+    Q_INVOKABLE void finger_down();
+    Q_INVOKABLE void finger_up();
 
     QList<QObject*> slides() const;
     const QList<PromoHolder*>& slide_list() const { return slides_; }
@@ -104,6 +110,8 @@ private:
     void next_promo();
     void start_showing();
     void show_slide();
+    // The next step at `due` on the clock, or once the finger lifts.
+    void schedule_advance(qint64 due);
     void act(const PromoHolder& slide);
     void set_loader(bool visible);
     QString current_picture() const;
@@ -124,4 +132,6 @@ private:
     bool loader_visible_ = false;
     bool showing_ = false;
     Handle advance_;
+    qint64 advance_due_ = 0;
+    bool finger_on_ = false;
 };

@@ -39,6 +39,13 @@ void ScreenVideo::setup_text(const QDomDocument& texts, const QString&)
     text_ = Catalogue::text(texts, QStringLiteral("no_connection_txt"));
     cancel_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
     again_ = Catalogue::text(texts, QStringLiteral("no_connection_again"));
+    stuck_title_ = Catalogue::text(texts, QStringLiteral("video_stuck_title"));
+    stuck_text_ = Catalogue::text(texts, QStringLiteral("video_stuck_txt"));
+    // A catalogue from before these texts: the no-connection question's.
+    if (stuck_title_.trimmed().isEmpty()) {
+        stuck_title_ = title_;
+        stuck_text_ = text_;
+    }
 }
 
 qreal ScreenVideo::display_scale() const
@@ -71,7 +78,18 @@ void ScreenVideo::hook_back(bool on)
 
 void ScreenVideo::init()
 {
+    // Black from the first moment, the stage's bands too.
+    services_.stage.set_background_color(Qt::black);
+    show_waiting();
     pending_ = services_.clock.call_later(CHECK_DELAY_MS, [this] { connection_check(); });
+}
+
+// Until the picture shows: the spinner on the black stage and the way back.
+void ScreenVideo::show_waiting()
+{
+    loading_arrow_->init();
+    set_parts(true, true, false);
+    hook_back(true);
 }
 
 void ScreenVideo::unhook_box()
@@ -94,6 +112,12 @@ void ScreenVideo::connection_check()
 
 void ScreenVideo::show_lost_question()
 {
+    ask(title_, text_);
+}
+
+// The question over the screen: OK checks again, cancel goes back.
+void ScreenVideo::ask(const QString& title, const QString& text)
+{
     unhook_box();
     box_hooks_ << connect(msg_box_, &SimpleMessageBox::ok_event, this, [this] {
         unhook_box();
@@ -103,7 +127,10 @@ void ScreenVideo::show_lost_question()
         unhook_box();
         back_clicked();
     });
-    msg_box_->show_message(title_, text_, cancel_, again_);
+    loading_arrow_->clean_up();
+    set_parts(false, false, false);
+    hook_back(false);
+    msg_box_->show_message(title, text, cancel_, again_);
 }
 
 void ScreenVideo::set_up_page()
@@ -113,6 +140,9 @@ void ScreenVideo::set_up_page()
     stage.set_layout(QStringLiteral("TL"), QStringLiteral("noScale"));
     stage.set_landscape(true);
     stage.set_keep_awake(true);
+    // Stage units are device pixels from here: the display spans the landscape width.
+    set_scaled(true);
+    show_waiting();
     pending_ = services_.clock.call_later(VIDEO_DELAY_MS, [this] { set_up_video(); });
 }
 
@@ -120,20 +150,36 @@ void ScreenVideo::set_up_video()
 {
     if (!video_control_)
         return;
-    set_scaled(true);
     player_visible_ = true;
-    loading_arrow_->init();
-    set_parts(true, true, false);
-    hook_back(true);
+    show_waiting();
     unhook_player();
     stream_lost_hook_ = connect(video_control_.get(), &VideoPlayer::stream_lost, this, &ScreenVideo::on_stream_lost);
     video_start_hook_ = connect(video_control_.get(), &VideoPlayer::video_start, this, &ScreenVideo::on_video_start);
     video_control_->setup_video(services_.global.video_link);
     taps_on_ = true;
+    picture_deadline_ = services_.clock.call_later(services_.picture_deadline_ms, [this] { on_no_picture(); });
+}
+
+// Nothing to see by the deadline (a silent server, a stream not found while online): the
+// player lets go and the child may try again or go back.
+void ScreenVideo::on_no_picture()
+{
+    pending_.cancel();
+    taps_on_ = false;
+    release_player();
+    portrait();
+    ask(stuck_title_, stuck_text_);
+}
+
+void ScreenVideo::tour_stuck()
+{
+    if (!closing_screen_)
+        on_no_picture();
 }
 
 void ScreenVideo::on_video_start()
 {
+    picture_deadline_.cancel();
     disconnect(video_start_hook_);
     loading_arrow_->clean_up();
     set_parts(false, false, false);
@@ -152,6 +198,7 @@ void ScreenVideo::on_stream_lost()
 {
     if (services_.global.connection()->available())
         return;
+    picture_deadline_.cancel();
     portrait();
     pending_ = services_.clock.call_later(LOST_QUESTION_DELAY_MS, [this] { show_lost_question(); });
 }
@@ -198,6 +245,7 @@ void ScreenVideo::back_clicked()
         return;
     closing_screen_ = true;
     pending_.cancel();
+    picture_deadline_.cancel();
     hook_back(false);
     taps_on_ = false;
     loading_arrow_->clean_up();
@@ -219,6 +267,7 @@ void ScreenVideo::clean_up()
     unhook_box();
     msg_box_->hide_message();
     pending_.cancel();
+    picture_deadline_.cancel();
     loading_arrow_->clean_up();
     services_.stage.set_keep_awake(false);
     release_player();

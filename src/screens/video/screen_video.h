@@ -15,8 +15,9 @@ class GlobalObject;
 class Stage;
 
 // Plays video_link full screen in landscape: a connection check for streamed links, the turn to
-// landscape, a spinner until the picture shows, double tap to pause, one tap to resume, and back
-// to the video list through a portrait turn.
+// landscape, the spinner and the back button from the first moment until the picture shows (and
+// a question when none has shown by the deadline), double tap to pause, one tap to resume, and
+// back to the video list through a portrait turn.
 class ScreenVideo : public Screen {
     Q_OBJECT
     Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
@@ -36,12 +37,18 @@ public:
     static constexpr int BACK_LEAVE_MS = 500;
     static constexpr int DOUBLE_TAP_MS = 300;
 
+    // How long a set-up video may take to show its picture; the app's request deadline.
+    static constexpr int DEFAULT_PICTURE_DEADLINE_MS = 30000;
+
     using PlayerFactory = std::function<std::unique_ptr<VideoPlayer>()>;
     struct Services {
         GlobalObject& global;
         Clock& clock;
         Stage& stage;
         PlayerFactory players;
+        // No picture this long after the player is set up: the player is let go and the child
+        // asked whether to try again.
+        int picture_deadline_ms = DEFAULT_PICTURE_DEADLINE_MS;
     };
     explicit ScreenVideo(Services services, QObject* parent = nullptr);
     ~ScreenVideo() override;
@@ -54,6 +61,8 @@ public:
 
     // A tap anywhere on the stage but the back button.
     Q_INVOKABLE void stage_tap();
+    // Screenshot tour pose: the question of a song that shows no picture by the deadline.
+    Q_INVOKABLE void tour_stuck();
 
     BasicButton* back_btn() const { return back_btn_; }
     bool back_visible() const { return back_visible_; }
@@ -64,8 +73,8 @@ public:
     VideoPlayer* video_control() const { return video_control_.get(); }
     bool player_visible() const { return player_visible_; }
     bool closing_screen() const { return closing_screen_; }
-    // The scale of the screen's own display: in landscape while the video is set up, its 960-unit
-    // design width spans the screen's landscape width (resolution Y); 1 otherwise.
+    // The scale of the screen's own display: from the turn to landscape, its 960-unit design
+    // width spans the screen's landscape width (resolution Y); 1 otherwise.
     qreal display_scale() const;
 
 signals:
@@ -73,8 +82,11 @@ signals:
     void display_scale_changed();
 
 private:
+    void show_waiting();
     void connection_check();
     void show_lost_question();
+    void ask(const QString& title, const QString& text);
+    void on_no_picture();
     void set_up_page();
     void set_up_video();
     void on_video_start();
@@ -101,7 +113,10 @@ private:
     bool scaled_ = false;
     qint64 click_time = 0;
     Handle pending_;
+    // Runs beside the delayed steps: from the player's set-up until its first picture.
+    Handle picture_deadline_;
     QString title_, text_, cancel_, again_;
+    QString stuck_title_, stuck_text_;
     QMetaObject::Connection back_hook_;
     QList<QMetaObject::Connection> box_hooks_;
     QMetaObject::Connection stream_lost_hook_;

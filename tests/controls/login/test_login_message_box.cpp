@@ -508,11 +508,16 @@ private slots:
         QCOMPARE(login.checks, 2);
         QVERIFY(login.answered());
 
-        // Opened again, the field that kept the focus starts empty, not with its placeholder;
-        // OK with the password untouched sends nothing and takes the child to the password.
+        // Opened again, the field that had the focus gave it up when hidden: both start with
+        // their placeholders, cleared by the tap. OK with the password untouched sends nothing
+        // and takes the child to the password.
         box.hide_message();
         box.show_message();
-        QVERIFY(user_input->hasActiveFocus());
+        QVERIFY(!user_input->hasActiveFocus() && !password_input->hasActiveFocus());
+        QCOMPARE(user->text(), text("username_default"));
+        QCOMPARE(password->text(), text("password_default"));
+        stage.tap(user_input);
+        QTRY_VERIFY(user_input->hasActiveFocus());
         QCOMPARE(user->text(), QString());
         stage.type("Gwen");
         QCOMPARE(user->text(), "Gwen");

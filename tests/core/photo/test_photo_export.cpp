@@ -4,12 +4,16 @@
 #include "support/test_server.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The photo's export: the turn it gets, how it is drawn (turned about its centre, stickers cut
 // at the edges, the logo's corner fixed), the bytes of the JPEG, and the file written into
@@ -285,6 +289,26 @@ private slots:
             QVERIFY(error.wait(5000));
             QVERIFY(!error.first().first().toString().isEmpty());
         }
+    }
+
+    void photo_file_on_a_full_disk_is_an_error_and_leaves_nothing()
+    {
+        QTemporaryDir dir;
+        const FileArea storage(dir.path(), true);
+        QVERIFY(QDir().mkpath(dir.filePath("img")));
+        // No file of this process may grow past 0 bytes now: a short write stays in the
+        // buffer until the file is closed, and fails there.
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = before;
+        none.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        const QString error = PhotoFileWrite::write_now(storage, "img/kelpo_042.jpg", "a few bytes");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, old_handler);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(dir.filePath("img")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 };
 

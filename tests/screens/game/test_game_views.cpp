@@ -8,7 +8,7 @@
 using namespace ScreenConstants;
 
 // The host and the games in the app's window, offscreen: taps through the views, the host's
-// scale on a screen of another shape, texts that fit in both languages. With PIB_SHOT_DIR set,
+// fit on screens of other shapes, texts that fit in both languages. With PIB_SHOT_DIR set,
 // the renders are written there.
 class TestGameViews : public QObject {
     Q_OBJECT
@@ -69,6 +69,65 @@ private slots:
         QVERIFY(!stage.stage.landscape());
     }
 
+    // While the instructions or an end panel are up, a press on the garden beside the panel
+    // reaches its hole: the hit sound plays and nothing else happens. A press on the panel's
+    // card, off its button, stays there.
+    void weeds_hear_presses_beside_a_panel()
+    {
+        GameStage stage;
+        QVERIFY(stage.open("wackaweed", "cy"));
+        auto* game = stage.game<Wackaweed>();
+        QVERIFY(game);
+        const QRectF window(QPointF(0, 0), stage.window->size());
+        // A point of a hole that the panel's card does not cover.
+        auto beside = [&](const QString& panel) -> QPoint {
+            QQuickItem* card = visible_item(stage.find(panel), "card");
+            if (!card)
+                return {-1, -1};
+            const QRectF covered = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            for (QQuickItem* area : visible_items(stage.window->contentItem(), "hole_area")) {
+                const QRectF r = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+                for (qreal y = r.top() + 2; y < r.bottom() - 2; y += 4)
+                    for (qreal x = r.left() + 2; x < r.right() - 2; x += 4)
+                        if (!covered.contains(QPointF(x, y)) && window.contains(QPointF(x, y)))
+                            return QPointF(x, y).toPoint();
+            }
+            return {-1, -1};
+        };
+        auto card_corner = [&](const QString& panel) {
+            QQuickItem* card = visible_item(stage.find(panel), "card");
+            return card->mapToScene(QPointF(40, card->height() - 40)).toPoint();
+        };
+
+        QVERIFY(stage.find("instructions"));
+        QPoint at = beside("instructions");
+        QVERIFY(at.x() >= 0);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, card_corner("instructions"));
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 0);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, at);
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 1);
+        QVERIFY(!game->game_in_progress());
+        QVERIFY(stage.find("instructions"));
+
+        // Left alone, the game is lost; the garden under the lose panel still hears presses.
+        QVERIFY(stage.click("play_btn"));
+        stage.frames(32000);
+        QVERIFY(!game->game_in_progress());
+        QVERIFY(stage.find("try_again"));
+        const int right = stage.audio.starts_of(AllSounds::RIGHT);
+        const int wrong = stage.audio.starts_of(AllSounds::WRONG);
+        at = beside("try_again");
+        QVERIFY(at.x() >= 0);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, card_corner("try_again"));
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 1);
+        QTest::mouseClick(stage.window, Qt::LeftButton, {}, at);
+        QCOMPARE(stage.audio.starts_of(AllSounds::HIT), 2);
+        QCOMPARE(game->total_score(), 0);
+        QVERIFY(stage.audio.starts_of(AllSounds::RIGHT) == right && stage.audio.starts_of(AllSounds::WRONG) == wrong);
+        QVERIFY(stage.find("try_again"));
+        QVERIFY(stage.shot("game-wackaweed-lost"));
+    }
+
     // The ball: play, then a press and a drag move Pib to the finger.
     void ball_through_the_view()
     {
@@ -92,20 +151,21 @@ private slots:
         QVERIFY(stage.shot("game-ballGame-play"));
     }
 
-    // A screen wider than 3:2 shows black at both sides; a narrower one cuts the design's sides.
-    void host_fills_the_screen_height_data()
+    // A screen wider than 3:2 shows black at both sides, a narrower one black above and below:
+    // the design is always whole.
+    void host_fits_the_screen_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("x");
-        QTest::newRow("wide") << QSize(1280, 720) << 1.125 << 100;
-        QTest::newRow("narrow") << QSize(1024, 768) << 1.2 << -64;
+        QTest::addColumn<QPointF>("origin");
+        QTest::newRow("wide") << QSize(1280, 720) << 1.125 << QPointF(100, 0);
+        QTest::newRow("narrow") << QSize(1024, 768) << 1024 / 960.0 << QPointF(0, 42);
     }
-    void host_fills_the_screen_height()
+    void host_fits_the_screen()
     {
         QFETCH(QSize, screen);
         QFETCH(double, scale);
-        QFETCH(int, x);
+        QFETCH(QPointF, origin);
         GameStage stage;
         QVERIFY(stage.open("wackaweed", "en", [&] {
             stage.window->resize(screen);
@@ -114,9 +174,56 @@ private slots:
         QQuickItem* host = stage.find("host");
         QVERIFY(host);
         QCOMPARE(host->scale(), scale);
-        QCOMPARE(host->x(), double(x));
-        QCOMPARE(host->mapToScene(QPointF(0, 640)).y(), double(screen.height()));
+        QCOMPARE(host->mapToScene(QPointF(0, 0)), origin);
+        QVERIFY(QRectF(QPointF(0, 0), screen).contains(host->mapRectToScene(QRectF(0, 0, 960, 640))));
         QVERIFY(stage.shot(QString("game-host-%1x%2").arg(screen.width()).arg(screen.height())));
+    }
+
+    // Every game plays whole on a 4:3 tablet, a 16:10 tablet and a wide phone: the back arrow
+    // and each game's outermost controls lie inside the window ("name" stands for every
+    // visible item of that name).
+    void games_whole_on_every_screen_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QSize>("screen");
+        const QList<QPair<QString, QStringList>> games{
+            {"wackaweed", {"light_1", "light_10", "gameTime", "hole_area", "play_btn"}},
+            {"presentersComposer",
+             {"btn_pib_1", "btn_rumpo_1", "btn_pib_8", "btn_rumpo_8", "fast_btn", "stop_btn", "game_title"}},
+            {"drumkit", {"target"}},
+            {"musicalPond", {"btn_frog1", "btn_frog2", "btn_frog3", "btn_duck"}},
+            {"ballGame", {"field", "scoreno", "playbtn"}}};
+        for (const QSize& screen : {QSize(1024, 768), QSize(1280, 800), QSize(2400, 1080)})
+            for (const auto& [key, controls] : games)
+                QTest::addRow("%s %dx%d", qPrintable(key), screen.width(), screen.height())
+                    << key << controls << screen;
+    }
+    void games_whole_on_every_screen()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, controls);
+        QFETCH(QSize, screen);
+        GameStage stage;
+        QVERIFY(stage.open(key, "cy", [&] {
+            stage.window->resize(screen);
+            QTRY_COMPARE(stage.window->size(), screen);
+        }));
+        const QRectF window(QPointF(0, 0), screen);
+        for (const QString& name : QStringList{"back_btn", "game_view"} + controls) {
+            const QList<QQuickItem*> items = visible_items(stage.window->contentItem(), name);
+            QVERIFY2(!items.isEmpty(), qPrintable(name));
+            for (QQuickItem* item : items) {
+                const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                QVERIFY2(window.contains(place), qPrintable(QString("%1 at %2,%3 %4x%5")
+                                                                .arg(name)
+                                                                .arg(place.x())
+                                                                .arg(place.y())
+                                                                .arg(place.width())
+                                                                .arg(place.height())));
+            }
+        }
+        QVERIFY(stage.shot(QString("game-%1-%2x%3").arg(key).arg(screen.width()).arg(screen.height())));
     }
 
     // The template plays through the host: made by the registry, tapped through its view.

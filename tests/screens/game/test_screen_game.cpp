@@ -237,17 +237,25 @@ private slots:
         QCOMPARE(f.stage.scale_mode(), QString("showAll"));
     }
 
+    // The whole design, centred: the height fills where the design fits the width (the
+    // arithmetic drops the fraction, then halves towards minus infinity), else the width fills.
     void scale_and_place_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("x");
-        QTest::newRow("the design") << 960 << 640 << 1.0 << 0;
-        QTest::newRow("wide phone: bars") << 2400 << 1080 << 1.6875 << 390;
-        QTest::newRow("4:3 tablet: sides cut") << 1024 << 768 << 1.2 << -64;
-        QTest::newRow("fraction dropped") << 1000 << 641 << 641 / 640.0 << 19;          // 38.5 -> 38 -> 19
-        QTest::newRow("negative halves down") << 1000 << 701 << 701 / 640.0 << -26;     // -51.5 -> -51 -> -26
+        QTest::addColumn<int>("y");
+        QTest::newRow("the design") << 960 << 640 << 1.0 << 0 << 0;
+        QTest::newRow("wide phone: bars at the sides") << 2400 << 1080 << 1.6875 << 390 << 0;
+        QTest::newRow("16:10 tablet: bars at the sides") << 1280 << 800 << 1.25 << 40 << 0;
+        QTest::newRow("4:3 tablet: the width fills") << 1024 << 768 << 1024 / 960.0 << 0 << 42; // 85.3 -> 85 -> 42
+        QTest::newRow("4:3 large tablet") << 2048 << 1536 << 2048 / 960.0 << 0 << 85;          // 170.7 -> 170 -> 85
+        QTest::newRow("held portrait: the width fills") << 1080 << 2400 << 1.125 << 0 << 840;
+        QTest::newRow("4:3 held portrait") << 768 << 1024 << 0.8 << 0 << 256;
+        QTest::newRow("fraction dropped") << 1000 << 641 << 641 / 640.0 << 19 << 0;     // 38.5 -> 38 -> 19
+        QTest::newRow("fraction dropped below") << 1000 << 701 << 1000 / 960.0 << 0 << 17; // 34.3 -> 34 -> 17
+        QTest::newRow("just too narrow") << 959 << 640 << 959 / 960.0 << 0 << 0;           // 0.7 -> 0
     }
     void scale_and_place()
     {
@@ -255,13 +263,19 @@ private slots:
         QFETCH(int, height);
         QFETCH(double, scale);
         QFETCH(int, x);
-        QCOMPARE(ScreenGame::scale_for(height), scale);
+        QFETCH(int, y);
+        QCOMPARE(ScreenGame::scale_for(width, height), scale);
         QCOMPARE(ScreenGame::x_for(width, scale), x);
+        QCOMPARE(ScreenGame::y_for(height, scale), y);
+        // The design lies whole inside the screen.
+        QVERIFY(x >= 0 && x + 960 * scale <= width + 1e-9);
+        QVERIFY(y >= 0 && y + 640 * scale <= height + 1e-9);
         HostFixture f("wackaweed");
         f.screen->set_screen_size(width, height);
         f.launch();
         QCOMPARE(f.screen->host_scale(), scale);
         QCOMPARE(f.screen->host_x(), x);
+        QCOMPARE(f.screen->host_y(), y);
         QCOMPARE(f.screen->game_x(), 0);
         QCOMPARE(f.screen->game_y(), 0);
     }

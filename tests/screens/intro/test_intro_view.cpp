@@ -172,6 +172,59 @@ private slots:
         QCOMPARE(world.gets("img/a.png"), 1); // the second home screen built from stored copies
     }
 
+    // A finger on the strip, by mouse or by touch, holds the shown slide however long it stays
+    // down; lifted off the strip (so no tap), the step waits a moment more.
+    void a_finger_on_the_strip_holds_it_data()
+    {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("touch") << true;
+    }
+    void a_finger_on_the_strip_holds_it()
+    {
+        QFETCH(bool, touch);
+        IntroWorld world;
+        QVERIFY(world.start("cy"));
+        world.serve_picture("a.png", Qt::yellow);
+        world.serve_picture("b.png", Qt::magenta);
+        world.ship_promos("cy", {PromoRow{"Darllen", "a.png", "Darllen", "story::", {}},
+                                 PromoRow{"Cân", "b.png", "Gwylio", "video::http://v/b.mp4", {}}});
+        Window w(true);
+        QVERIFY(w.open(world.global, world.files, world.http, world.clock, world.server.url(), IntroWorld::texts("en"),
+                       IntroWorld::texts("cy")));
+        PromoMC* promo = w.home()->promo_mc();
+        QCOMPARE(promo->shown_slide()->promo_txt(), QString("Cân"));
+        world.clock.advance(6000);
+
+        QQuickItem* face = w.find("play_btn_face");
+        QVERIFY(face);
+        const QPoint on = face->mapToScene({face->width() / 2, face->height() / 2}).toPoint();
+        const QPoint off = w.find("game_btn")->mapToScene({10, 10}).toPoint();
+        QPointingDevice* finger = touch ? QTest::createTouchDevice() : nullptr;
+        if (touch) {
+            QTest::touchEvent(w.window, finger).press(0, on, w.window);
+        } else {
+            QTest::mousePress(w.window, Qt::LeftButton, {}, on);
+        }
+        world.clock.advance(60000);
+        QCOMPARE(promo->shown_slide()->promo_txt(), QString("Cân"));
+        QVERIFY(w.find("play_btn_face") == face);
+        shoot(w.window, QString("home-strip-held-%1").arg(touch ? "touch" : "mouse"));
+        if (touch) {
+            QTest::touchEvent(w.window, finger).move(0, off, w.window);
+            QTest::touchEvent(w.window, finger).release(0, off, w.window);
+        } else {
+            QTest::mouseMove(w.window, off);
+            QTest::mouseRelease(w.window, Qt::LeftButton, {}, off);
+        }
+        QCOMPARE(w.shell->current_slug(), SCREEN_INTRO);
+        world.clock.advance(PromoMC::HOLD_AFTER_TOUCH_MS - 1);
+        QCOMPARE(promo->shown_slide()->promo_txt(), QString("Cân"));
+        world.clock.advance(1);
+        QCOMPARE(promo->shown_slide()->promo_txt(), QString("Darllen"));
+        QCOMPARE(w.shell->current_slug(), SCREEN_INTRO);
+    }
+
     // The shipped catalogues with their pictures stored: every label fits, in both languages.
     void shipped_home_in_both_languages_data()
     {

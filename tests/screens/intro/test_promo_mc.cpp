@@ -103,6 +103,53 @@ private slots:
         QCOMPARE(c.screens->count(), 0);
     }
 
+    // A finger on the strip holds it, and the next step waits a moment after the finger lifts;
+    // a touch early in the 7 seconds leaves the step where it was.
+    void a_finger_holds_the_strip()
+    {
+        Carousel c;
+        QVERIFY(c.start(rows({"A", "B"})));
+        QVERIFY(c.build());
+        QCOMPARE(c.shown_text(), QString("B"));
+        c.world.clock.advance(6000);
+        c.promo->finger_down();
+        c.world.clock.advance(30000);
+        QCOMPARE(c.shown_text(), QString("B"));
+        c.promo->finger_up();
+        c.world.clock.advance(PromoMC::HOLD_AFTER_TOUCH_MS - 1);
+        QCOMPARE(c.shown_text(), QString("B"));
+        c.world.clock.advance(1);
+        QCOMPARE(c.shown_text(), QString("A"));
+
+        // Early in the wait: the step comes 7 seconds after A was shown, as before.
+        c.world.clock.advance(1000);
+        c.promo->finger_down();
+        c.promo->finger_up();
+        c.world.clock.advance(5999);
+        QCOMPARE(c.shown_text(), QString("A"));
+        c.world.clock.advance(1);
+        QCOMPARE(c.shown_text(), QString("B"));
+
+        // Late in the wait: put off until the moment after the touch has passed.
+        c.world.clock.advance(6500);
+        c.promo->finger_down();
+        c.world.clock.advance(100);
+        c.promo->finger_up();
+        c.world.clock.advance(PromoMC::HOLD_AFTER_TOUCH_MS - 1);
+        QCOMPARE(c.shown_text(), QString("B"));
+        c.world.clock.advance(1);
+        QCOMPARE(c.shown_text(), QString("A"));
+        QCOMPARE(c.world.clock.pending(), 1);
+
+        // A lift with no finger down, and one after the strip has gone, change nothing.
+        c.promo->finger_up();
+        QCOMPARE(c.world.clock.pending(), 1);
+        c.promo->finger_down();
+        c.promo->clean_up();
+        c.promo->finger_up();
+        QCOMPARE(c.world.clock.pending(), 0);
+    }
+
     void one_promo_never_advances_and_edge_taps_show_it_again()
     {
         Carousel c;

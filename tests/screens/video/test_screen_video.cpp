@@ -19,12 +19,16 @@ static QDomDocument texts()
                               "<no_connection_title>Do you have an internet connection?</no_connection_title>"
                               "<no_connection_txt>No internet connection detected</no_connection_txt>"
                               "<cancel_txt>Cancel</cancel_txt><no_connection_again>Try again</no_connection_again>"
+                              "<video_stuck_title>The song isn't coming</video_stuck_title>"
+                              "<video_stuck_txt>It is taking too long.</video_stuck_txt>"
                               "</language>"));
     return doc;
 }
 
 // The screen on the manual clock with a scripted player and a scripted monitor.
 struct Fixture {
+    static constexpr int DEADLINE_MS = 20000;
+
     explicit Fixture(const QString& link, bool online)
     {
         global.init({dir.path(), "Android", QUrl("http://127.0.0.1:1/"), QUrl("http://127.0.0.1:1/")});
@@ -34,7 +38,7 @@ struct Fixture {
             auto p = std::make_unique<ScriptedVideoPlayer>();
             player = p.get();
             return std::unique_ptr<VideoPlayer>(std::move(p));
-        }});
+        }, DEADLINE_MS});
         requests = std::make_unique<QSignalSpy>(screen.get(), &Screen::new_screen_event);
         screen->setup_text(texts(), "en");
         screen->init();
@@ -137,6 +141,42 @@ private slots:
         QVERIFY(!f.player->calls.contains("setup_video /video/song_rain.mp4"));
     }
 
+    // Through both waits the spinner turns and the back button works; back at any point returns
+    // to the list once, and nothing is set up afterwards.
+    void back_button_during_the_waits_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("at");
+        QTest::newRow("shipped, at once") << "/video/song_rain.mp4" << 0;
+        QTest::newRow("shipped, in the first second") << "/video/song_rain.mp4" << 500;
+        QTest::newRow("streamed, just checked") << "http://127.0.0.1:8765/video/sea/index.m3u8"
+                                                << ScreenVideo::CHECK_DELAY_MS;
+        QTest::newRow("streamed, the last moment of the turn")
+            << "http://127.0.0.1:8765/video/sea/index.m3u8" << ScreenVideo::CHECK_DELAY_MS + ScreenVideo::VIDEO_DELAY_MS - 1;
+    }
+    void back_button_during_the_waits()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, at);
+        Fixture f(link, true);
+        f.clock.advance(at);
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+        QVERIFY(f.screen->loading_arrow()->turning());
+        QVERIFY(f.player->calls.isEmpty());
+        f.screen->back_btn()->click();
+        QVERIFY(!f.screen->loader_visible() && !f.screen->back_visible());
+        QVERIFY(!f.screen->loading_arrow()->turning());
+        f.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(f.back_requests(), 1);
+        QCOMPARE(f.requests->first().first().toString(), SCREEN_SELECTION_VIDEO);
+        QVERIFY(!f.stage.landscape());
+        f.clock.advance(60000);
+        QCOMPARE(f.player->calls, QStringList{"cleanup"}); // never set up
+        QCOMPARE(f.back_requests(), 1);
+        QVERIFY(!f.stage.landscape());
+        QCOMPARE(f.clock.pending(), 0);
+    }
+
     void back_while_paused_does_not_resume()
     {
         Fixture f("/video/song_rain.mp4", true);
@@ -176,6 +216,9 @@ private slots:
         QVERIFY(f.screen->msg_box()->shown());
         QCOMPARE(f.screen->msg_box()->msg_title(), QString("Do you have an internet connection?"));
         QVERIFY(!f.stage.landscape());
+        // The question alone: its cancel is the way back.
+        QVERIFY(!f.screen->loader_visible() && !f.screen->back_visible());
+        QVERIFY(!f.screen->loading_arrow()->turning());
 
         f.screen->msg_box()->ok_btn()->click(); // still offline: asked again
         QVERIFY(f.screen->msg_box()->shown());
@@ -183,6 +226,8 @@ private slots:
         f.screen->msg_box()->ok_btn()->click();
         QVERIFY(!f.screen->msg_box()->shown());
         QVERIFY(f.stage.landscape());
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+        QVERIFY(f.screen->loading_arrow()->turning());
         f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
         QCOMPARE(f.player->calls, QStringList{"setup_video http://127.0.0.1:8765/video/sea/index.m3u8"});
     }
@@ -222,6 +267,63 @@ private slots:
         QVERIFY(f.stage.landscape());
         QVERIFY(!f.screen->msg_box()->shown());
         QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+    }
+
+    // A video with no picture by the deadline, online: the player is let go and the child is
+    // asked, with the way back open; trying again sets the song up anew, with a new deadline.
+    void video_with_no_picture_by_the_deadline_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("a stream that never answers") << "http://127.0.0.1:8765/video/android/sea.mp4" << false;
+        QTest::newRow("a stream not found") << "http://127.0.0.1:8765/video/sea/index.m3u8" << true;
+        QTest::newRow("a shipped song that never starts") << "/video/song_rain.mp4" << false;
+    }
+    void video_with_no_picture_by_the_deadline()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, lost);
+        Fixture f(link, true);
+        f.to_loading();
+        if (lost)
+            QVERIFY(f.player->lose());
+        f.clock.advance(Fixture::DEADLINE_MS - 1);
+        QVERIFY(!f.screen->msg_box()->shown());
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+        f.clock.advance(1);
+        QVERIFY(f.screen->msg_box()->shown());
+        QCOMPARE(f.screen->msg_box()->msg_title(), QString("The song isn't coming"));
+        QCOMPARE(f.screen->msg_box()->msg_txt(), QString("It is taking too long."));
+        QCOMPARE(f.screen->msg_box()->ok_btn()->btn_txt(), QString("Try again"));
+        QCOMPARE(f.player->calls.last(), QString("cleanup"));
+        QVERIFY(!f.screen->player_visible() && !f.screen->loader_visible() && !f.screen->back_visible());
+        QVERIFY(!f.screen->loading_arrow()->turning());
+        QVERIFY(!f.stage.landscape());
+
+        f.screen->msg_box()->ok_btn()->click();
+        QVERIFY(!f.screen->msg_box()->shown());
+        QVERIFY(f.stage.landscape());
+        QVERIFY(f.screen->loader_visible() && f.screen->back_visible());
+        f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
+        QCOMPARE(f.player->calls.count("setup_video " + link), 2);
+        f.clock.advance(Fixture::DEADLINE_MS - 1);
+        QVERIFY(f.player->start()); // just in time: never asked
+        f.clock.advance(Fixture::DEADLINE_MS);
+        QVERIFY(!f.screen->msg_box()->shown());
+        QCOMPARE(f.back_requests(), 0);
+    }
+
+    void no_picture_by_the_deadline_then_cancel_goes_back()
+    {
+        Fixture f("http://127.0.0.1:8765/video/android/sea.mp4", true);
+        f.to_loading();
+        f.clock.advance(Fixture::DEADLINE_MS);
+        QVERIFY(f.screen->msg_box()->shown());
+        f.screen->msg_box()->cancel_btn()->click();
+        f.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(f.back_requests(), 1);
+        QCOMPARE(f.player->calls.count("setup_video http://127.0.0.1:8765/video/android/sea.mp4"), 1);
+        QCOMPARE(f.clock.pending(), 0);
     }
 
     void clean_up_releases_everything()

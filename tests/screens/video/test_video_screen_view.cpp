@@ -1,3 +1,4 @@
+#include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "platform/lifecycle.h"
@@ -6,10 +7,13 @@
 #include "platform/video/stage_video_control.h"
 #include "screens/video/screen_video.h"
 #include "shell/main_shell.h"
+#include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
 #include "support/shell_window.h"
 #include "video/video_fixture.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +29,8 @@ class TestVideoScreenView : public QObject {
 
     VideoFixture media_;
 
+    static constexpr int DEADLINE_MS = 20000;
+
     struct World {
         QTemporaryDir dir;
         ScriptedMonitors monitors;
@@ -38,10 +44,12 @@ class TestVideoScreenView : public QObject {
                                       if (name != SCREEN_VIDEO)
                                           return nullptr;
                                       return std::make_unique<ScreenVideo>(ScreenVideo::Services{
-                                          global, clock, stage, [this] {
+                                          global, clock, stage,
+                                          [this] {
                                               return std::make_unique<StageVideoControl>(FileArea(bundle, false),
                                                                                          &stage);
-                                          }});
+                                          },
+                                          DEADLINE_MS});
                                   },
                                   GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}}};
         QQmlApplicationEngine engine;
@@ -58,6 +66,21 @@ class TestVideoScreenView : public QObject {
     {
         return scene_rect(item, QRectF(0, 0, item->width(), item->height()));
     }
+    static QDomDocument shipped(const QString& name)
+    {
+        QFile f(QStringLiteral(PIB_DATA_DIR "/xml/") + name + ".xml");
+        return f.open(QIODevice::ReadOnly) ? Catalogue::parse(f.readAll()) : QDomDocument();
+    }
+    // The screen in the language with the shipped texts.
+    static void open_video(World& w, const QString& language)
+    {
+        w.shell.init([&](Main& m) {
+            w.global.save_language(language);
+            m.set_language_texts(shipped("language_en"), shipped("language_cy"));
+            m.update_lang();
+            m.change_screen(SCREEN_VIDEO);
+        });
+    }
     static bool close(const QRectF& a, const QRectF& b)
     {
         return std::abs(a.left() - b.left()) < 1 && std::abs(a.top() - b.top()) < 1 &&
@@ -69,7 +92,11 @@ class TestVideoScreenView : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(media_.make(), qPrintable(media_.error())); }
+    void initTestCase()
+    {
+        QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
+        QVERIFY2(media_.make(), qPrintable(media_.error()));
+    }
 
     void video_fills_the_landscape_window_data()
     {
@@ -131,6 +158,116 @@ private slots:
         w.clock.advance(ScreenVideo::BACK_TURN_MS);
         QTRY_COMPARE(w.window->size(), portrait);
         QCOMPARE(screen->display_scale(), 1.0);
+    }
+
+    // Before the picture: the spinner in the middle of the black stage and the back button from
+    // the first moment, portrait and then landscape; a real click on back leaves for the list.
+    void waiting_shows_the_spinner_and_back_data()
+    {
+        QTest::addColumn<QSize>("portrait");
+        QTest::newRow("800 x 1200") << QSize(800, 1200);
+        QTest::newRow("1080 x 2400, taller than the design stage") << QSize(1080, 2400);
+    }
+    void waiting_shows_the_spinner_and_back()
+    {
+        QFETCH(QSize, portrait);
+        World w(media_.bundle());
+        w.window = open_shell_window(w.engine, w.shell, w.stage);
+        QVERIFY(w.window);
+        w.stage.attach_window(w.window);
+        w.window->resize(portrait);
+        QTRY_COMPARE(w.window->contentItem()->size(), QSizeF(portrait));
+
+        w.global.video_link = "/video/clip.mp4";
+        open_video(w, "cy");
+        auto* screen = qobject_cast<ScreenVideo*>(w.shell.current_screen());
+        QVERIFY(screen);
+        QSignalSpy requests(screen, &Screen::new_screen_event);
+        QQuickItem* root = w.window->contentItem();
+        const auto waiting_parts = [&](const QSize& window) {
+            QQuickItem* spinner = visible_item(root, "video_loader");
+            QQuickItem* back = visible_item(root, "back_btn");
+            QVERIFY(spinner && back);
+            const QRectF whole(QPointF(0, 0), QSizeF(window));
+            const QPointF centre = scene_rect(spinner).center();
+            QVERIFY2(std::abs(centre.x() - window.width() / 2.0) < 1 && std::abs(centre.y() - window.height() / 2.0) < 1,
+                     qPrintable(text(scene_rect(spinner))));
+            QVERIFY2(whole.contains(scene_rect(back)), qPrintable(text(scene_rect(back))));
+            // Black from edge to edge.
+            const QImage shot = w.window->grabWindow();
+            for (const QPoint& corner : {QPoint(2, 2), QPoint(shot.width() - 3, shot.height() - 3)})
+                QCOMPARE(shot.pixelColor(corner), QColor(Qt::black));
+        };
+        waiting_parts(portrait);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(save_shot(w.window, QString("video-waiting-%1x%2").arg(portrait.width()).arg(portrait.height())));
+
+        w.clock.advance(ScreenVideo::CHECK_DELAY_MS);
+        const QSize landscape = portrait.transposed();
+        QTRY_COMPARE(w.window->contentItem()->size(), QSizeF(landscape));
+        waiting_parts(landscape);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(save_shot(w.window, QString("video-waiting-%1x%2").arg(landscape.width()).arg(landscape.height())));
+
+        QQuickItem* back = visible_item(root, "back_btn");
+        QTest::mouseClick(w.window, Qt::LeftButton, {}, scene_rect(back).center().toPoint());
+        QVERIFY(screen->closing_screen());
+        QVERIFY(!visible_item(root, "video_loader"));
+        w.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toString(), SCREEN_SELECTION_VIDEO);
+        QTRY_COMPARE(w.window->size(), portrait);
+    }
+
+    // A song from a server that takes the connection and never answers: the real player waits
+    // with the spinner turning, and at the request deadline (on the test's clock) the question
+    // comes in the child's language; its cancel is the way back.
+    void silent_server_asks_at_the_deadline()
+    {
+        FaultPeer peer;
+        peer.on("/video/silent.mp4", FaultPeer::Reply{"HTTP/1.1 200 OK\r\n", 0, 0, 50, 0});
+        World w(media_.bundle());
+        w.window = open_shell_window(w.engine, w.shell, w.stage);
+        QVERIFY(w.window);
+        w.stage.attach_window(w.window);
+        w.global.video_link = peer.url("/video/silent.mp4").toString();
+        open_video(w, "cy");
+        w.monitors.last()->report(true);
+        auto* screen = qobject_cast<ScreenVideo*>(w.shell.current_screen());
+        QVERIFY(screen);
+        auto* player = qobject_cast<StageVideoControl*>(screen->video_control());
+        QVERIFY(player);
+        QSignalSpy requests(screen, &Screen::new_screen_event);
+        QSignalSpy started(player, &VideoPlayer::video_start);
+
+        w.clock.advance(ScreenVideo::CHECK_DELAY_MS + ScreenVideo::VIDEO_DELAY_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requests.contains("GET /video/silent.mp4"), 20000);
+        QVERIFY(player->streaming());
+        w.clock.advance(DEADLINE_MS - 1);
+        QQuickItem* root = w.window->contentItem();
+        QVERIFY(visible_item(root, "video_loader") && visible_item(root, "back_btn"));
+        QVERIFY(!visible_item(root, "msg_box"));
+
+        w.clock.advance(1);
+        QQuickItem* box = visible_item(root, "msg_box");
+        QVERIFY(box);
+        QCOMPARE(visible_item(box, "msg_title")->property("text").toString(), QString("Dydy’r gân ddim yn dod"));
+        QVERIFY(!visible_item(root, "video_loader"));
+        QVERIFY(!player->streaming());
+        QTRY_COMPARE(player->live_streams(), 0);
+        QTRY_COMPARE(w.window->contentItem()->size(), QSizeF(w.window->size()));
+        QCOMPARE(w.window->width() < w.window->height(), true); // portrait again
+        QVERIFY(save_shot(w.window, "video-stuck-cy"));
+
+        QQuickItem* cancel = visible_item(box, "cancel_btn");
+        QVERIFY(cancel);
+        QTest::mouseClick(w.window, Qt::LeftButton, {}, scene_rect(cancel).center().toPoint());
+        w.clock.advance(ScreenVideo::BACK_TURN_MS + ScreenVideo::BACK_LEAVE_MS);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toString(), SCREEN_SELECTION_VIDEO);
+        QCOMPARE(started.count(), 0);
     }
 };
 
