@@ -102,11 +102,14 @@ struct Shared {
 // Hands the free memory of this thread's malloc arena back to the system.
 // malloc_trim releases the free blocks inside every arena, but the free
 // space at the top of a thread's arena only goes when a large enough block
-// next to it is freed: hence the block allocated and freed here.
+// next to it is freed: hence the block allocated and freed here. (Not
+// under AddressSanitizer, whose allocator stands in for glibc's.)
 void trim_thread_memory() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
   ::malloc_trim(0);
   void *volatile nudge = std::malloc(trim_nudge);
   std::free(nudge);
+#endif
 }
 
 bool is_parse_error(const error_code &ec) {

@@ -912,7 +912,7 @@ void MailEndpointsTest::uploadsInFlightAreBounded()
     const QString state = path("budget");
     QVERIFY(server.start(server_arguments(state, {"--body-budget", "16", "--address-body-budget", "8"})));
     const QString spool = state + "/mail/uploads";
-    const qint64 before = resident_kib(server.process_.processId());
+    [[maybe_unused]] const qint64 before = resident_kib(server.process_.processId());
     QVERIFY(before > 0);
 
     // All but the last 10 bytes of a 2,100,000-byte upload, on 20 connections from each address:
@@ -949,8 +949,10 @@ void MailEndpointsTest::uploadsInFlightAreBounded()
         // The ones taken are in the upload folder, all that was sent of them.
         QTRY_COMPARE_WITH_TIMEOUT(temporary_files(spool), (QPair<int, qint64>{taken, taken * (length - 10)}), guard_ms);
     }
+#ifndef __SANITIZE_ADDRESS__ // whose allocator keeps what is freed in quarantine
     const qint64 growth = resident_kib(server.process_.processId()) - before;
     QVERIFY2(growth < 16 * 1024, qPrintable(QString("resident memory grew by %1 KiB").arg(growth)));
+#endif
 
     // Once they close, their files go and the room comes back.
     held.clear();
