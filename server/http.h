@@ -62,7 +62,7 @@ struct Request {
   std::string remote_addr;
   std::string body;
   // Instead of `body`, on a route that spools its bodies.
-  std::unique_ptr<BodyFile> body_file;
+  std::shared_ptr<BodyFile> body_file;
   // The body was over the route's limit and was not read.
   bool body_too_large = false;
 

@@ -2,6 +2,7 @@
 
 #include "mail/address.h"
 #include "mail/delivery.h"
+#include "static_files.h"
 
 #include <arpa/inet.h>
 
@@ -212,7 +213,9 @@ std::string usage_text(std::string_view program,
           "  --port N       port to listen on, 0 picks a free one (default ";
   text += std::to_string(defaults.port);
   text += ")\n  --content DIR  content folder; repeat it to serve several, a path\n"
-          "                 is answered by the first folder holding that file\n"
+          "                 is answered by the first folder holding that file;\n"
+          "                 a root that pib-content publishes to is served by its\n"
+          "                 live generation, which may switch at any time\n"
           "                 (default ";
   text += folders;
   text += ")\n  --host ADDR    address to bind (default ";
@@ -292,6 +295,8 @@ ContentRoots open_content_folders(const std::vector<ContentFolder> &folders) {
     std::filesystem::path root = std::filesystem::canonical(folder.path, ec);
     if (ec)
       return fail(folder.path, ": " + ec.message());
+    if (std::string problem = content_folder_problem(root); !problem.empty())
+      return fail(folder.path, problem);
     result.roots.push_back(std::move(root));
   }
   if (result.roots.empty())

@@ -168,6 +168,10 @@ Deferred CommunitySite::register_account(Language language, const Request &req,
     notice = Notice::TooMany;
   else if (password != fields["password2"])
     notice = Notice::Mismatch;
+  else if (!AccountStore::is_valid_name(name))
+    notice = Notice::BadName;
+  else if (!AccountStore::is_valid_password(password))
+    notice = Notice::BadPassword;
   std::string shown = name;
   if (!is_single_line_text(shown) || shown.size() > longest_name_key)
     shown.clear(); // not shown again
@@ -175,7 +179,7 @@ Deferred CommunitySite::register_account(Language language, const Request &req,
     secure_page(res, status_for(notice), registration_page(language, notice, shown));
     return {};
   }
-  // The new account's hash, on the hashing pool.
+  // The new account: its hash, on the hashing pool.
   auto run = [this, language, name = std::move(name), shown = std::move(shown),
               password = std::move(password)](Response &out) {
     const Notice made = notice_for(accounts_.add(name, password));

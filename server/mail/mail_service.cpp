@@ -32,6 +32,31 @@ void answer(Response &res, int status, const std::string &body) {
 
 } // namespace
 
+std::optional<std::string> refuse_send_fields(const FormFields &fields) {
+  for (const char *name : send_fields) {
+    if (!fields.contains(name))
+      return "missing_field";
+  }
+  auto field = [&fields](const char *name) -> const std::string & { return fields.at(name); };
+  if (!is_photo_address(field("to_email")) || !is_photo_address(field("from_email")))
+    return "invalid_address";
+  // The header fields one line each: a line break could start a header of
+  // its own. The message goes base64-encoded in the body, where line breaks
+  // are text.
+  for (const char *name : send_fields) {
+    const bool body_text = std::string_view(name) == "message";
+    if (!(body_text ? is_multiline_text(field(name)) : is_single_line_text(field(name))))
+      return "invalid_field";
+  }
+  const std::string &kelpo = field("include_kelpo");
+  if (field("subject").size() > max_subject_bytes ||
+      field("message").size() > max_message_bytes || (kelpo != "yes" && kelpo != "no"))
+    return "invalid_field";
+  if (!UploadStore::is_upload_name(field("attachment")))
+    return "invalid_attachment";
+  return std::nullopt;
+}
+
 fs::path outbox_folder(const MailOptions &options, const fs::path &state_dir) {
   return options.outbox.empty() ? state_dir / "outbox" : fs::path(options.outbox);
 }
@@ -117,29 +142,11 @@ MailService::Reply MailService::send(const std::string &client,
   if (!send_limit_.take(client, Clock::now()))
     return {429, "rate_limited"};
   FormFields fields = parse_form(body);
-  for (const char *name : send_fields) {
-    if (!fields.contains(name))
-      return {400, "missing_field"};
-  }
+  if (const std::optional<std::string> refused = refuse_send_fields(fields))
+    return {400, *refused};
   const std::string &to = fields["to_email"];
   const std::string &from = fields["from_email"];
-  if (!is_photo_address(to) || !is_photo_address(from))
-    return {400, "invalid_address"};
-  // The header fields one line each: a line break could start a header of
-  // its own. The message goes base64-encoded in the body, where line breaks
-  // are text.
-  for (const char *name : send_fields) {
-    const bool body_text = std::string_view(name) == "message";
-    if (!(body_text ? is_multiline_text(fields[name]) : is_single_line_text(fields[name])))
-      return {400, "invalid_field"};
-  }
   const std::string &kelpo = fields["include_kelpo"];
-  if (fields["subject"].size() > max_subject_bytes ||
-      fields["message"].size() > max_message_bytes ||
-      (kelpo != "yes" && kelpo != "no"))
-    return {400, "invalid_field"};
-  if (!UploadStore::is_upload_name(fields["attachment"]))
-    return {400, "invalid_attachment"};
   std::optional<std::string> photo = uploads_.take(fields["attachment"]);
   if (!photo)
     return {404, "unknown_attachment"};

@@ -5,11 +5,13 @@
 #include "mail/mail_queue.h"
 #include "mail/upload_store.h"
 #include "rate_limit.h"
+#include "text.h"
 
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -98,6 +100,11 @@ private:
   bool stopping_ = false;
   std::thread expiry_;
 };
+
+// The send's checks of its form, before its upload is looked up: nullopt when
+// the fields may be sent, else the reason it is refused with 400
+// (missing_field, invalid_address, invalid_field or invalid_attachment).
+std::optional<std::string> refuse_send_fields(const FormFields &fields);
 
 // The delivery the options ask for: SMTP to --smtp-url (user and password
 // from PIB_SMTP_USER and PIB_SMTP_PASSWORD), else the outbox folder.

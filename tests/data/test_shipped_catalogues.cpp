@@ -229,8 +229,10 @@ private slots:
     {
         const QDomDocument doc = load("versions");
         QVERIFY(!doc.isNull());
-        const QList<QPair<QString, int>> expected{{"language_en", 2}, {"language_cy", 2}, {"en-vod", 43},
-                                                  {"cy-vod", 43},     {"story_en", 2},    {"story_cy", 2},
+        // Each row gives the version of the catalogue that ships, so an online start against the
+        // shipped content fetches the version list and nothing else.
+        const QList<QPair<QString, int>> expected{{"language_en", 0}, {"language_cy", 0}, {"en-vod", 42},
+                                                  {"cy-vod", 42},     {"story_en", 0},    {"story_cy", 0},
                                                   {"game_en", 0},     {"game_cy", 0}};
         const QDomNodeList rows = doc.elementsByTagName("version");
         QCOMPARE(rows.size(), expected.size());
@@ -240,7 +242,9 @@ private slots:
             bool ok = false;
             QCOMPARE(row.attribute("timestamp").toInt(&ok), expected[i].second);
             QVERIFY(ok);
-            QVERIFY2(!load(row.attribute("xml")).isNull(), "names a catalogue that does not ship");
+            const QDomDocument catalogue = load(row.attribute("xml"));
+            QVERIFY2(!catalogue.isNull(), "names a catalogue that does not ship");
+            QCOMPARE(text(catalogue, "timestamp").toInt(), expected[i].second);
         }
     }
 

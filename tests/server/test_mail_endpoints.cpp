@@ -260,6 +260,8 @@ private slots:
     void sendsThroughTheOutbox();
     void messageLinesAreText_data();
     void messageLinesAreText();
+    void subjectReadsAsTyped_data();
+    void subjectReadsAsTyped();
     void uploadRefusals_data();
     void uploadRefusals();
     void sendRefusals_data();
@@ -555,6 +557,7 @@ void MailEndpointsTest::messageLinesAreText_data()
     QTest::newRow("line feeds") << QByteArray("Helo Nain!\nDyma fi.\n\nCariad, Siân");
     QTest::newRow("CRLF") << QByteArray("Helo Nain!\r\nDyma fi.\r\n\r\nCariad, Siân");
     QTest::newRow("lone CR") << QByteArray("Helo Nain!\rDyma fi.\r\rCariad, Siân");
+    QTest::newRow("ending in a lone CR") << QByteArray("Helo Nain!\r");
     QTest::newRow("a header-like line") << QByteArray("Helo\r\nBcc: x@example.com\r\n\r\nDyma fi.");
 }
 
@@ -578,6 +581,27 @@ void MailEndpointsTest::messageLinesAreText()
     QVERIFY2(QString(text).replace("\r\n", "\n").startsWith(lines + "\n\n-- \n"), qPrintable(text));
     QVERIFY(!mail["headers"].toObject().contains("bcc"));
     QCOMPARE(mail["headers"]["to"].toString(), QString("friend@example.com"));
+}
+
+void MailEndpointsTest::subjectReadsAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("subject");
+    QTest::newRow("plain") << QByteArray("Helo Nain");
+    QTest::newRow("like an encoded word") << QByteArray("=?UTF-8?B?SGVsbG8=?=");
+    QTest::newRow("like one inside") << QByteArray("Llun =?UTF-8?Q?x?= i ti");
+    QTest::newRow("Welsh") << QByteArray("Llun gan Siân — ŵ ŷ");
+}
+
+// The friend's mail reader shows the subject as it was typed, whatever it looks like.
+void MailEndpointsTest::subjectReadsAsTyped()
+{
+    QFETCH(QByteArray, subject);
+    const QByteArray name = uploaded_name(upload(server_.port_, photo));
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(send(server_.port_, with(send_fields(name), "subject", subject)).body, QByteArray("1"));
+    const QJsonArray mails = parse_mail(delivered(outbox(), 1));
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails[0]["headers"]["subject"].toString(), QString::fromUtf8(subject));
 }
 
 void MailEndpointsTest::uploadRefusals_data()

@@ -3,7 +3,7 @@ import "qrc:/pib/controls"
 import "qrc:/pib/qml"
 
 // One e-book of a category: the backdrop lbl_bg, the cover img_holder with its spinner
-// loader_mc, the description lbl_1 and download_btn. The parts hide while the category is closed.
+// loader_mc, the description lbl_1 and download_btn. Not made while the category is closed.
 Item {
     id: root
     required property var modelData
@@ -13,7 +13,6 @@ Item {
     y: entry.y
     width: 600
     height: 276
-    visible: !!parent && parent.spanInView(y, height)
 
     Style { id: theme }
 

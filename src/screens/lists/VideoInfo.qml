@@ -3,7 +3,7 @@ import QtQuick.Shapes
 import "qrc:/pib/qml"
 
 // One video of a show: the thumbnail img_holder (the tap target, with a play mark) and the
-// description lbl_1 on a card. Hidden whole while its show is closed.
+// description lbl_1 on a card. Not made while its show is closed.
 Item {
     id: root
     required property var modelData
@@ -13,7 +13,6 @@ Item {
     y: entry.y
     width: 600
     height: 210
-    visible: entry.visible && !!parent && parent.spanInView(y, height)
 
     Style { id: theme }
 

@@ -1,10 +1,11 @@
 #include "screens/lists/catalogue_list.h"
 
+#include "controls/scroll/windowed_repeater.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
-#include "screens/lists/list_pictures.h"
+#include "screens/lists/list_picture.h"
 
 CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
     : Screen(params.slug, parent),
@@ -19,6 +20,8 @@ CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
       img_loader_(CheckIMGUpdate::Services{services.files, *services.global.connection(), services.http})
 {
     scrollbar_mc_.set_item(params_.container_name);
+    WindowedRepeater::register_type();
+    ListPicture::register_type();
 }
 
 CatalogueList::~CatalogueList() = default;
@@ -43,7 +46,7 @@ void CatalogueList::open_list(bool build)
 {
     const QString& address =
         services_.global.language() == GlobalObject::LANG_EN ? params_.catalogue_en : params_.catalogue_cy;
-    catalogue_ = xml_loader_.quickLoadXML(services_.global.kelpo_link.toString() + address);
+    catalogue_ = read_catalogue(services_.global.kelpo_link.toString() + address);
 
     back_btn_x_ = STAGE_WIDTH;
     emit back_btn_x_changed();
@@ -53,6 +56,11 @@ void CatalogueList::open_list(bool build)
 
     if (build)
         build_list();
+}
+
+QDomDocument CatalogueList::read_catalogue(const QString& address)
+{
+    return xml_loader_.quickLoadXML(address);
 }
 
 void CatalogueList::go_home()
@@ -96,8 +104,12 @@ void CatalogueList::build_list()
         }
         holders_ << holder;
     }
+    // Stacked before the view sees them (it makes only the holders in the window), and again
+    // once it has reported their own heights.
+    seperate_holders();
+    handing_over_ = true;
     emit holders_changed();
-
+    handing_over_ = false;
     seperate_holders();
     set_scrollbar_visible(true);
 
@@ -111,7 +123,8 @@ void CatalogueList::own_height_changed(ListHolder* holder)
     if (!holder->is_open())
         return;
     holder->set_real_height(holder->own_height());
-    seperate_holders();
+    if (!handing_over_)
+        seperate_holders();
 }
 
 void CatalogueList::set_scrollbar_visible(bool visible)
@@ -140,6 +153,8 @@ void CatalogueList::seperate_holders()
         // With scrolling off, a list left scrolled away would stay out of reach.
         scrollbar_mc_.set_position(IOSScrollArea::VERTICAL, top);
     }
+    ++stack_revision_;
+    emit restacked();
 }
 
 bool CatalogueList::scroll_rule_holds() const
@@ -209,11 +224,11 @@ void CatalogueList::unhook_list()
         entry->unhook();
 }
 
-QImage CatalogueList::shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const
+bool CatalogueList::grey_picture(const ListEntry& entry, bool decoded) const
 {
     Q_UNUSED(entry);
-    *grey = false;
-    return scaled;
+    Q_UNUSED(decoded);
+    return false;
 }
 
 void CatalogueList::load_next_thumbnail()
@@ -231,9 +246,8 @@ void CatalogueList::on_img_ready()
         return;
     waiting_for_img_ = false;
     ListEntry* entry = entries_.at(thumbnail_index_);
-    bool grey = false;
-    const QImage shown = shown_picture(*entry, ListPictures::scaled_to(img_loader_.response, entry->img_size()), &grey);
-    entry->set_picture(shown, grey);
+    // The entry keeps the file; its view decodes the picture while it is seen.
+    entry->set_picture(img_loader_.response_url, grey_picture(*entry, !img_loader_.response.isNull()));
     if (params_.spinners)
         entry->show_loader(false);
     ++thumbnail_index_;

@@ -59,9 +59,7 @@ void ListEntry::set_takes_pointer(bool takes)
 
 void ListEntry::show_loader(bool show)
 {
-    if (show)
-        loader_mc_.init();
-    else
+    if (!show)
         loader_mc_.clean_up();
     if (show == loader_visible_)
         return;
@@ -69,13 +67,17 @@ void ListEntry::show_loader(bool show)
     emit state_changed();
 }
 
-void ListEntry::set_picture(const QImage& picture, bool grey)
+void ListEntry::set_picture(const QUrl& file, bool grey)
 {
-    picture_ = picture;
     grey_ = grey;
     picture_in_ = true;
-    img_holder_.set_picture_url(ListPictures::data_url(picture));
+    img_holder_.set_picture_url(file);
     emit picture_changed();
+}
+
+QImage ListEntry::picture() const
+{
+    return ListPictures::load(img_holder_.picture_url(), img_size_, grey_);
 }
 
 void ListEntry::unhook()

@@ -81,8 +81,9 @@ public:
     bool parts_visible() const { return parts_visible_; }
     bool takes_pointer() const { return takes_pointer_; }
     bool grey() const { return grey_; }
-    // The picture shown in img_holder (null until the thumbnail is in).
-    const QImage& picture() const { return picture_; }
+    // The picture shown in img_holder (null until the thumbnail is in), decoded anew from its
+    // file: an entry keeps only the file's address, its view draws the picture while seen.
+    QImage picture() const;
     // The thumbnail is in (its picture may be null when even the fallback did not decode).
     bool has_picture() const { return picture_in_; }
 
@@ -91,10 +92,12 @@ public:
     void set_visible(bool visible);
     void set_parts_visible(bool visible);
     void set_takes_pointer(bool takes);
-    // Shows the spinner and starts it, or hides and stops it.
+    // Shows the spinner, or hides and stops it. A shown spinner turns while its view is on
+    // screen: the view starts it (a list of thousands keeps only what is seen turning).
     void show_loader(bool show);
-    // Puts the picture into img_holder; it reaches the view as a data URL.
-    void set_picture(const QImage& picture, bool grey);
+    // Puts the picture into img_holder: the local file it comes from (empty: none decodes),
+    // shown scaled to img_size and, when grey, greyed.
+    void set_picture(const QUrl& file, bool grey);
 
     // The thumbnail's tap from the view (the video list's tap target).
     Q_INVOKABLE void tap() { emit tapped(); }
@@ -125,7 +128,6 @@ private:
     bool takes_pointer_ = true;
     bool grey_ = false;
     bool picture_in_ = false;
-    QImage picture_;
 };
 
 // A holder: its title bar, its entries and its place in the stack.

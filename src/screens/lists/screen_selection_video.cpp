@@ -6,7 +6,6 @@
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
-#include "screens/lists/list_pictures.h"
 
 namespace {
 CatalogueList::Params video_params()
@@ -88,10 +87,9 @@ void ScreenSelectionVideo::hook_entry(ListEntry& entry)
     entry.actions << connect(&entry, &ListEntry::tapped, this, [this, e = &entry] { video_tapped(e); });
 }
 
-QImage ScreenSelectionVideo::shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const
+bool ScreenSelectionVideo::grey_picture(const ListEntry& entry, bool decoded) const
 {
-    *grey = !internet_found_ && is_stream_link(entry.link) && !scaled.isNull();
-    return *grey ? ListPictures::grey_copy(scaled) : scaled;
+    return !internet_found_ && is_stream_link(entry.link) && decoded;
 }
 
 void ScreenSelectionVideo::video_tapped(ListEntry* entry)
