@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         req.headers.emplace_back("Origin", "http://" + HOST + ".example");
     else if (origin == 3)
         req.headers.emplace_back("Sec-Fetch-Site", "cross-site");
+    // Every answer checked here comes before any hashing: none is handed on to the pool.
     auto post = [&](const std::string& form) {
         pib::Request r = req;
         if (form.size() > route->max_body)
@@ -99,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             r.body = form;
         pib::Response res;
-        route->handler(r, res);
+        const pib::Deferred rest = route->staged(r, res);
+        FUZZ_CHECK(!rest.run, shown(form));
         return res;
     };
     const bool many = flags & 8;

@@ -74,12 +74,12 @@ std::unique_ptr<Delivery> make_delivery(const MailOptions &options,
 MailService::MailService(MailOptions options, const fs::path &state_dir,
                          std::unique_ptr<Delivery> delivery)
     : options_(std::move(options)),
-      uploads_(state_dir / "mail" / "uploads", options_.upload_expiry,
-               max_waiting_uploads),
+      uploads_(state_dir / "mail" / "uploads", options_.upload_expiry, waiting_uploads),
       queue_(state_dir / "mail" / "queue", std::move(delivery), options_.attempts,
              options_.retry_delay, max_queued_messages),
       upload_limit_(options_.rate, std::chrono::hours(1)),
-      send_limit_(options_.rate, std::chrono::hours(1)) {}
+      send_limit_(options_.rate, std::chrono::hours(1)),
+      outbox_(options_.smtp_url.empty() ? outbox_folder(options_, state_dir) : fs::path()) {}
 
 MailService::~MailService() {
   {
@@ -92,6 +92,10 @@ MailService::~MailService() {
 }
 
 void MailService::start() {
+  // What a killed run left half-written goes; the rest is taken in.
+  if (!outbox_.empty())
+    remove_temporary_files(outbox_);
+  uploads_.open(std::chrono::system_clock::now());
   queue_.start();
   const auto interval = std::clamp<std::chrono::seconds>(
       options_.upload_expiry / 4, std::chrono::seconds(1), std::chrono::seconds(60));
@@ -109,19 +113,23 @@ void MailService::start() {
 MailService::Reply MailService::upload(const std::string &client,
                                        const UploadedFiles &files) {
   if (!upload_limit_.take(client, Clock::now()))
-    return {429, "error=rate_limited"};
+    return {429, "error=rate_limited",
+            upload_limit_.seconds_until_allowed(client, Clock::now())};
   if (files.count != 1) // none, or two: which one?
     return {400, "error=no_file"};
   if (files.too_large)
     return {413, "error=too_large"};
   if (!is_jpeg(files.data))
     return {415, "error=not_jpeg"};
-  UploadStore::Saved saved = uploads_.save(files.data);
+  UploadStore::Saved saved =
+      uploads_.save(files.data, client, std::chrono::system_clock::now());
   switch (saved.outcome) {
   case UploadStore::Saved::Outcome::Stored:
     return {200, "fileName=" + saved.name};
+  case UploadStore::Saved::Outcome::AddressFull:
+    return {429, "error=rate_limited", saved.retry_after};
   case UploadStore::Saved::Outcome::Full:
-    return {503, "error=busy"};
+    return {503, "error=busy", saved.retry_after};
   case UploadStore::Saved::Outcome::Failed:
     break;
   }
@@ -165,8 +173,9 @@ MailService::Reply MailService::send(const std::string &client,
 
 void MailService::register_routes(Router &router) {
   // Both store files: off the connection threads. The send only queues.
-  router.post(
-      "/php/upload.php", max_upload_body,
+  // The upload's body is written to the upload folder as it comes.
+  router.post_spooled(
+      "/php/upload.php", max_upload_body, uploads_.folder(),
       [this](const Request &req, Response &res) {
         if (req.body_too_large) {
           res.set_header("Connection", "close");
@@ -174,7 +183,7 @@ void MailService::register_routes(Router &router) {
           return;
         }
         const auto parts = req.is_multipart_form_data()
-                               ? parse_multipart(req.get_header_value("Content-Type"), req.body)
+                               ? parse_multipart(req.get_header_value("Content-Type"), req.body_bytes())
                                : std::nullopt;
         if (!parts) {
           answer(res, 400, "error=not_multipart");
@@ -188,15 +197,13 @@ void MailService::register_routes(Router &router) {
           if (part.data.size() >= max_photo_bytes)
             files.too_large = true;
           else
-            files.data = std::string(part.data);
+            files.data = part.data;
         }
         const Reply reply = upload(req.remote_addr, files);
-        if (reply.status == 429)
-          res.set_header("Retry-After", std::to_string(upload_limit_.seconds_until_allowed(
-                                            req.remote_addr, Clock::now())));
+        if (reply.retry_after > 0)
+          res.set_header("Retry-After", std::to_string(reply.retry_after));
         answer(res, reply.status, reply.body);
-      },
-      true);
+      });
 
   router.post(
       "/php/send.php", max_send_body,
