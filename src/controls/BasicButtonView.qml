@@ -2,15 +2,36 @@ import QtQuick
 
 // Draws a BasicButton (or RadioButton) in its three frames: orange normal, lighter while the
 // pointer or finger is on it, green when selected; forwards the pointer to the button.
-// The whole button is one touch target of at least 88 × 88.
+// The whole button is one touch target of at least 88 × 88. It takes the keyboard's focus
+// (Tab), drawn as a ring round it, and Space presses it; its accessible name is its label
+// unless the view gives one (accessibleName).
 Item {
     id: root
     property var button
     property real fontPixelSize: 36
+    property string accessibleName: button ? button.btn_txt : ""
     readonly property int frame: button ? button.frame : 1
 
     implicitWidth: 240
     implicitHeight: 100
+
+    // A stop of the keyboard's focus in a box (ModalPanel moves it).
+    readonly property bool tabStop: true
+    readonly property bool pressedByReturn: true
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: true
+    Accessible.onPressAction: press()
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) press() }
+    function press() {
+        if (root.button)
+            root.button.click()
+    }
+
+    FocusRing {
+        visible: root.activeFocus
+        bottomDepth: 6
+    }
 
     Rectangle {
         id: edge

@@ -7,8 +7,11 @@ import "qrc:/pib/controls/text"
 // area focuses its field. Place it over the screen: LoginMessageBoxView { box: screen.login_box }.
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    defaultButton: okButton
+    // Return in a field is the dialog's own: on to the other field, or OK.
+    fieldsTakeReturn: true
+    Accessible.name: box ? box.msg_title : ""
     panelWidth: Math.min(width - 48, 592)
 
     BoxText {
@@ -58,6 +61,7 @@ ModalPanel {
                     NativeTextView {
                         id: fieldView
                         field: area.field
+                        accessibleName: area.label
                     }
                 }
             }
@@ -114,6 +118,7 @@ ModalPanel {
             button: root.box ? root.box.cancel_btn : null
         }
         BasicButtonView {
+            id: okButton
             objectName: "ok_btn"
             width: (root.contentWidth - 24) / 2
             opacity: root.box && root.box.checking ? 0.5 : 1

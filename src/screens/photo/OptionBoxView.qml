@@ -6,7 +6,6 @@ import "qrc:/pib/qml"
 // (to the gallery) and send it by e-mail, and the way back to the stickers below them.
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
     panelWidth: Math.min(width - 64, 520)
 
