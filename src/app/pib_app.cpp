@@ -16,6 +16,7 @@
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
+#include "platform/screen_reader.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
@@ -198,7 +199,8 @@ public:
             Tour::prepare_storage(storage_dir_);
             QQuickWindow* window = &window_;
             tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
-                                                          config_.tour, config_.tour_settle_ms, app_game_keys()});
+                                                          config_.tour, config_.tour_settle_ms, app_game_keys(),
+                                                          [window] { return ScreenReader::read(window->contentItem()).text(); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

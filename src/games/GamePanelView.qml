@@ -15,6 +15,8 @@ Item {
     anchors.fill: parent
     visible: panel && panel.visible
     opacity: panel ? panel.opacity : 0
+    Accessible.role: Accessible.Dialog
+    Accessible.name: panel ? panel.title : ""
 
     Style { id: theme }
 
@@ -24,7 +26,10 @@ Item {
         color: "#3a2a7a"
         opacity: 0.25
     }
-    MouseArea { anchors.fill: parent }
+    MouseArea {
+        anchors.fill: parent
+        Accessible.ignored: true
+    }
 
     Item {
         id: card
@@ -101,6 +106,9 @@ Item {
             y: card.height - height - 30
             width: 320
             height: 108
+            Accessible.role: Accessible.Button
+            Accessible.name: root.panel ? root.panel.button_text : ""
+            Accessible.onPressAction: if (root.panel) root.panel.release()
 
             Rectangle {
                 y: 8

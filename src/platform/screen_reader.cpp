@@ -77,10 +77,18 @@ struct Walk {
         if (!item->isVisible() || qFuzzyIsNull(item->opacity()))
             return;
         bool inside = in_named_control;
-        if (attached(item)) {
+        bool named = false;
+        if (attached(item) && !ignored(item)) {
             if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item)) {
                 const QAccessible::Role role = face->role();
-                if (is_control(role) && !ignored(item)) {
+                named = !face->text(QAccessible::Name).trimmed().isEmpty();
+                // A box is read by its title before its controls.
+                if (role == QAccessible::Dialog) {
+                    const QString name = face->text(QAccessible::Name).trimmed();
+                    reading.controls << Control{QStringLiteral("Dialog"), name, path_of(item, root)};
+                    if (name.isEmpty())
+                        reading.faults << QStringLiteral("no name: ") + path_of(item, root);
+                } else if (is_control(role)) {
                     const QString name = face->text(QAccessible::Name).trimmed();
                     reading.controls << Control{QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role)),
                                                 name, path_of(item, root)};
@@ -90,7 +98,7 @@ struct Walk {
                 }
             }
         }
-        if (!inside && takes_pointer(item) && !ignored(item))
+        if (!inside && !named && takes_pointer(item) && !ignored(item))
             reading.faults << QStringLiteral("no control: ") + path_of(item, root);
         for (QQuickItem* child : item->childItems())
             visit(child, inside);

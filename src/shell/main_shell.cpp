@@ -1,6 +1,7 @@
 #include "shell/main_shell.h"
 
 #include "controls/modal_box.h"
+#include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/screen_constants.h"
 #include "platform/analytics.h"
@@ -77,8 +78,10 @@ void Main::change_screen(const QString& name)
     if (name == ScreenConstants::SCREEN_VIDEO || name == ScreenConstants::SCREEN_GAME)
         background_visible_ = false;
 
-    if (texts_loaded_)
+    if (texts_loaded_) {
+        screen->set_words(words_);
         screen->setup_text(current_xml_, services_.global.language());
+    }
 
     current_screen_ = std::move(screen);
     Screen* s = current_screen_.get();
@@ -109,8 +112,11 @@ void Main::update_lang()
 {
     const QString language = services_.global.language();
     current_xml_ = language == GlobalObject::LANG_EN ? language_xml_en_ : language_xml_cy_;
-    if (current_screen_)
+    words_ = Catalogue::texts(current_xml_);
+    if (current_screen_) {
+        current_screen_->set_words(words_);
         current_screen_->setup_text(current_xml_, language);
+    }
     const int frame = current_xml_.documentElement().firstChildElement(QStringLiteral("season")).text().toInt();
     if (frame != background_frame_) {
         background_frame_ = frame;

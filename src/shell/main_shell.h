@@ -98,6 +98,7 @@ private:
     QDomDocument language_xml_en_;
     QDomDocument language_xml_cy_;
     QDomDocument current_xml_;
+    QVariantMap words_; // current_xml_'s texts by key
     bool texts_loaded_ = false;
     std::unique_ptr<Screen> current_screen_;
     QString current_slug_;

@@ -12,7 +12,9 @@ class GlobalObject;
 class Main;
 
 // The screenshot tour: once the home screen is up, shows every screen in Welsh and in English,
-// lets each settle, and writes DIR/<screen name>-<language code>.png; then closes the app.
+// lets each settle, and writes DIR/<screen name>-<language code>.png; then closes the app. With
+// a reader, beside each picture goes DIR/accessible/<the same name>.txt: what a screen reader
+// finds on that screen.
 class Tour : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
         // The built games: the game host is shown once per game, DIR/screen_game-<key>-<language>.png
         // with its start panel, and in the first language once more in play (-<key>-play-<language>).
         QStringList games;
+        std::function<QString()> read_aloud;
     };
     explicit Tour(Services services, QObject* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "platform/screen_reader.h"
 #include "screens/photo/photo_parts.h"
 #include "support/scripted_monitor.h"
+#include "support/shell_window.h"
 
 #include <QAccessible>
 #include <QFont>
@@ -93,6 +94,7 @@ private slots:
         // The ring is drawn in the app's ink, just outside the button.
         const QImage drawn = stage.render(); // lays the box out
         QVERIFY(ink_left_of(drawn, stage.scene_rect(no)));
+        QVERIFY(save_shot(&stage.window, "box-keys-focus-cy"));
         stage.key(Qt::Key_Tab);
         QCOMPARE(focus(stage), yes);
         stage.key(Qt::Key_Tab);
@@ -232,7 +234,7 @@ private slots:
         QCOMPARE(name_of(stage.view), title);
         const ScreenReader::Reading read = ScreenReader::read(stage.view);
         QVERIFY2(read.faults.isEmpty(), qPrintable(read.text()));
-        QCOMPARE(read.text(), QString("Button: %1\nButton: %2\n").arg(cancel, ok));
+        QCOMPARE(read.text(), QString("Dialog: %1\nButton: %2\nButton: %3\n").arg(title, cancel, ok));
 
         ManualClock clock;
         UpdateMessageBox update(clock);
@@ -240,7 +242,7 @@ private slots:
         QVERIFY(fitted(update_stage).load("controls", "UpdateMessageBoxView", "box", &update));
         update.show_message(title, "");
         QCOMPARE(name_of(update_stage.view), title);
-        QCOMPARE(reading(update_stage.view), QString());
+        QCOMPARE(reading(update_stage.view), "Dialog: " + title + "\n");
     }
 };
 

@@ -118,12 +118,15 @@ private slots:
         Fixture f("Android");
         f.shell.change_screen(SCREEN_INTRO);
         QCOMPARE(f.shell.background_frame(), 3);
+        QCOMPARE(f.shell.current_screen()->words().value("hello").toString(), QString("Helo"));
         f.journal.clear();
         f.shell.current_screen()->request_language_toggle();
         QCOMPARE(f.global.language(), QString("en"));
         QCOMPARE(KeyValueStore(f.dir.path(), GlobalObject::SETTINGS_STORE).value("language"), QString("en"));
         QCOMPARE(f.analytics.views.last(), QString("lang_en"));
         QCOMPARE(f.journal, QStringList{"screen_intro.setup_text:en:Hello"});
+        // The view's words follow the texts: what it names but does not draw.
+        QCOMPARE(f.shell.current_screen()->words().value("hello").toString(), QString("Hello"));
         QCOMPARE(f.shell.background_frame(), 2);
         f.shell.change_lang();
         QCOMPARE(f.global.language(), QString("cy"));

@@ -58,6 +58,7 @@ ModalPanel {
             MouseArea {
                 anchors.fill: parent
                 onPressed: if (row.field) row.field.assignFocus()
+                Accessible.ignored: true // the field itself is the named control
             }
             Item {
                 x: frame.pad

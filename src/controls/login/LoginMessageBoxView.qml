@@ -54,6 +54,7 @@ ModalPanel {
                 MouseArea {
                     anchors.fill: parent
                     onPressed: if (area.field) area.field.assignFocus()
+                    Accessible.ignored: true // the field itself is the named control
                 }
                 Item {
                     x: frame.pad

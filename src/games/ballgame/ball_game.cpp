@@ -20,6 +20,12 @@ BallGame::BallGame(const GameServices& services)
 
 BallGame::~BallGame() = default;
 
+QString BallGame::control_name(const QString& control, const QString& language) const
+{
+    // The whole field: a finger on it moves Pib.
+    return control == u"pointer" ? in_language(language, "Symud Pib", "Move Pib") : QString();
+}
+
 QUrl BallGame::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/games/ballgame/BallGameView.qml"));

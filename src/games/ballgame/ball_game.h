@@ -42,6 +42,7 @@ public:
     void init(const QString& language) override;
     void endApp() override;
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     void play_for_show() override { instructions_->release(); }
 
     // Pointer input from the view, in the game's coordinates.

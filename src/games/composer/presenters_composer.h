@@ -43,6 +43,7 @@ public:
     void init(const QString& language) override;
     void endApp() override;
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     // The tour's picture of play: the child's own tune on the grid.
     void play_for_show() override;
 

@@ -54,6 +54,12 @@ Wackaweed::Wackaweed(const GameServices& services)
 
 Wackaweed::~Wackaweed() = default;
 
+QString Wackaweed::control_name(const QString& control, const QString& language) const
+{
+    // %1: the hole's number.
+    return control == u"hole" ? in_language(language, "Twll %1", "Hole %1") : QString();
+}
+
 QUrl Wackaweed::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/games/wackaweed/WackaweedView.qml"));

@@ -10,6 +10,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var screen
+    // Names of the picture-only tiles, in the current language.
+    readonly property var words: screen ? screen.words : ({})
     anchors.fill: parent
 
     Style { id: theme }
@@ -87,6 +89,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             enabled: parent.clip ? parent.clip.mouse_enabled : false
+            Accessible.ignored: true
         }
     }
 
@@ -121,6 +124,7 @@ Item {
             face: theme.sections.photo.face
             edge: theme.sections.photo.edge
             button: root.screen ? root.screen.photo_btn : null
+            accessibleName: root.words.photo_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_camera"
@@ -133,6 +137,7 @@ Item {
             face: theme.sections.video.face
             edge: theme.sections.video.edge
             button: root.screen ? root.screen.video_btn : null
+            accessibleName: root.words.video_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_tv"
@@ -145,6 +150,7 @@ Item {
             face: theme.sections.game.face
             edge: theme.sections.game.edge
             button: root.screen ? root.screen.game_btn : null
+            accessibleName: root.words.game_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_game"
@@ -157,6 +163,7 @@ Item {
             face: theme.sections.story.face
             edge: theme.sections.story.edge
             button: root.screen ? root.screen.story_btn : null
+            accessibleName: root.words.story_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_book"

@@ -7,6 +7,7 @@
 #include "platform/manual_clock.h"
 #include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
+#include "support/shell_window.h"
 #include "support/test_server.h"
 
 #include <QAccessible>
@@ -314,6 +315,7 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Tab);
         QTest::keyClick(&window, Qt::Key_Tab);
         QTest::keyClick(&window, Qt::Key_Space);
+        QVERIFY(save_shot(&window, "email-keys-studio-cy"));
         QCOMPARE(form.box->kelpo_submit(), EmailWindow::STUDIO_OFF);
         QVERIFY(!option->state().checked);
         QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
