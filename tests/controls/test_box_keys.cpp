@@ -234,6 +234,13 @@ private slots:
         QCOMPARE(name_of(stage.view), title);
         const ScreenReader::Reading read = ScreenReader::read(stage.view);
         QVERIFY2(read.faults.isEmpty(), qPrintable(read.text()));
+        // A screen reader's press is the button's click.
+        QSignalSpy answered(&box, &SimpleMessageBox::ok_event);
+        QAccessibleInterface* ok_face = QAccessible::queryAccessibleInterface(stage.find("ok_btn"));
+        QVERIFY(ok_face->actionInterface());
+        ok_face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(answered.count(), 1);
+        box.show_message(title, "", cancel, ok);
         QCOMPARE(read.text(), QString("Dialog: %1\nButton: %2\nButton: %3\n").arg(title, cancel, ok));
 
         ManualClock clock;
