@@ -2,9 +2,9 @@ import QtQuick
 
 // Draws a BasicButton (or RadioButton) in its three frames: orange normal, lighter while the
 // pointer or finger is on it, green when selected; forwards the pointer to the button.
-// The whole button is one touch target of at least 88 × 88. It takes the keyboard's focus
-// (Tab), drawn as a ring round it, and Space presses it; its accessible name is its label
-// unless the view gives one (accessibleName).
+// The whole button is one touch target of at least 88 × 88. In a box it is a stop of the
+// keyboard's focus (see ModalPanel); its accessible name is its label unless the view gives one
+// (accessibleName).
 Item {
     id: root
     property var button
@@ -15,22 +15,16 @@ Item {
     implicitWidth: 240
     implicitHeight: 100
 
-    // A stop of the keyboard's focus in a box (ModalPanel moves it).
     readonly property bool tabStop: true
     readonly property bool pressedByReturn: true
+    readonly property real ringDepth: 6
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.focusable: true
     Accessible.onPressAction: press()
-    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) press() }
     function press() {
         if (root.button)
             root.button.click()
-    }
-
-    FocusRing {
-        visible: root.activeFocus
-        bottomDepth: 6
     }
 
     Rectangle {

@@ -7,9 +7,10 @@ import QtQuick
 // While its box is the topmost one the keys are the box's: the panel takes the focus, Tab and
 // Shift+Tab move it round the box's own controls (its items with tabStop set), Return
 // presses the focused button (a stop with press() and pressedByReturn), or else defaultButton,
-// and Space presses the focused control (each control's own). A stop without press() is a
-// text field. In a form whose fields answer Return themselves (fieldsTakeReturn),
-// Return in a field is left to the form.
+// and Space presses the focused control (a stop with press()). A stop without press() is a
+// text field (it shows its own focus). In a form whose fields answer Return themselves
+// (fieldsTakeReturn), Return in a field is left to the form. The focused control is ringed in
+// the app's ink, round its ringRadius corners and the edge ringDepth deep under it.
 Item {
     id: root
     property var box: null
@@ -42,6 +43,17 @@ Item {
             panel.forceActiveFocus()
     }
     onKeysOnChanged: Qt.callLater(takeFocus)
+
+    // The control the ring is round: the focused stop that can be pressed.
+    property Item ringed: null
+    Connections {
+        target: root.Window.window
+        enabled: root.shown
+        function onActiveFocusItemChanged() {
+            const item = root.focused()
+            root.ringed = item && typeof item.press === "function" ? item : null
+        }
+    }
 
     // The box's controls in the order they are drawn.
     function stops() {
@@ -85,6 +97,11 @@ Item {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             root.moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
             event.accepted = true
+        } else if (event.key === Qt.Key_Space) {
+            event.accepted = true
+            const item = root.focused()
+            if (!event.isAutoRepeat && item && typeof item.press === "function")
+                item.press()
         } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             event.accepted = true
             if (event.isAutoRepeat)
@@ -132,5 +149,24 @@ Item {
             width: root.contentWidth
             spacing: 24
         }
+    }
+
+    // The focus ring, placed on the control it rings.
+    Rectangle {
+        readonly property real gap: 7
+        readonly property real depth: parent && parent.ringDepth !== undefined ? parent.ringDepth : 0
+        readonly property real corner: parent && parent.ringRadius !== undefined ? parent.ringRadius
+                                                                                 : Math.min(parent.width, parent.height) / 2
+        objectName: "focus_ring"
+        parent: root.ringed ? root.ringed : root
+        visible: root.ringed !== null && root.keysOn
+        x: -gap
+        y: -gap
+        width: parent.width + 2 * gap
+        height: parent.height + depth + 2 * gap
+        radius: corner + gap
+        color: "transparent"
+        border.color: "#3a2a7a"
+        border.width: 5
     }
 }

@@ -1,11 +1,10 @@
 import QtQuick
-import "qrc:/pib/controls"
 
 // A big section tile that draws a BasicButton: a coloured face over a darker edge, a picture
 // in the middle (its children), pressed down while the pointer or finger is on it. Forwards
 // the pointer to the button like BasicButtonView; the whole tile is one touch target. Like
-// BasicButtonView it takes the keyboard's focus and Space; a tile with only a picture is given
-// its accessible name by its view.
+// BasicButtonView it is a stop of the keyboard's focus in a box; a tile with only a picture is
+// given its accessible name by its view.
 Item {
     id: root
     property var button
@@ -21,19 +20,14 @@ Item {
 
     readonly property bool tabStop: true
     readonly property bool pressedByReturn: true
+    readonly property real ringRadius: 30
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.focusable: true
     Accessible.onPressAction: press()
-    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) press() }
     function press() {
         if (root.button)
             root.button.click()
-    }
-
-    FocusRing {
-        visible: root.activeFocus
-        faceRadius: 30
     }
 
     Rectangle {

@@ -155,8 +155,8 @@ ModalPanel {
             field: root.box ? root.box.msg_txt : null
         }
 
-        // The studio option: a tick box and its label, the whole row one touch target; Space
-        // ticks it from the keyboard.
+        // The studio option: a tick box and its label, the whole row one touch target (and a
+        // stop of the keyboard's focus).
         Item {
             id: studioRow
             objectName: "kelpo_row"
@@ -165,6 +165,7 @@ ModalPanel {
             height: 88
             enabled: root.box ? root.box.kelpo_active : false
             readonly property bool tabStop: true
+            readonly property real ringRadius: 24
             Accessible.role: Accessible.CheckBox
             Accessible.name: root.box ? root.box.kelpo_txt : ""
             Accessible.checkable: true
@@ -172,14 +173,9 @@ ModalPanel {
             Accessible.focusable: true
             Accessible.onPressAction: press()
             Accessible.onToggleAction: press()
-            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) press() }
             function press() {
                 if (root.box && root.box.kelpo_active)
                     root.box.kelpo_clicked()
-            }
-            FocusRing {
-                visible: studioRow.activeFocus
-                faceRadius: 24
             }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
