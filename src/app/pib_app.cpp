@@ -16,6 +16,7 @@
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
+#include "platform/screen_reader.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
 #include "platform/url_monitor.h"
@@ -204,7 +205,8 @@ public:
                                                           config_.tour, config_.tour_settle_ms, app_game_keys(),
                                                           [window] { return window->size(); },
                                                           [window](const QSize& size) { window->resize(size); },
-                                                          [window] { return shown_labels(window->contentItem()); }});
+                                                          [window] { return shown_labels(window->contentItem()); },
+                                                          [window] { return ScreenReader::read(window->contentItem()).text(); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

@@ -8,6 +8,8 @@ import PibPictures
 Item {
     id: root
     property var field: null
+    // What a screen reader calls the field (its label).
+    property string accessibleName
     // The field this view placed on the stage; a field leaves it once, for good.
     property var placed: null
     readonly property bool staged: field !== null && field !== undefined && Window.window !== null
@@ -71,6 +73,9 @@ Item {
         wrapMode: f && f.multiline ? TextInput.Wrap : TextInput.NoWrap
         validator: f && f.restrict_pattern !== "" ? restricted : null
         EnterKey.type: f ? f.enter_key_type : Qt.EnterKeyDefault
+        readonly property bool tabStop: visible
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.accessibleName
 
         RegularExpressionValidator {
             id: restricted
