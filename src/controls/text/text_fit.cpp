@@ -19,22 +19,29 @@ struct Measure {
     qreal widest = 0;
 };
 
-// Lines of `text` at the full-size font in `width` (a width of the full size's units).
+// Lines of `text` at the full-size font in `width` (a width of the full size's units). Each
+// line break starts a paragraph, as a Text draws it (a text layout alone would not break there).
 Measure lay_out(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode mode)
 {
     const bool wrap = mode != QTextOption::NoWrap;
-    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(mode);
-    layout.setTextOption(option);
     Measure m;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrap ? width : 1e6);
-        m.widest = qMax(m.widest, line.naturalTextWidth());
-        ++m.lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        if (paragraph.isEmpty()) {
+            ++m.lines;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrap ? width : 1e6);
+            m.widest = qMax(m.widest, line.naturalTextWidth());
+            ++m.lines;
+        }
+        layout.endLayout();
     }
-    layout.endLayout();
     return m;
 }
 
