@@ -58,7 +58,10 @@ Item {
             border.width: 6
         }
         // The card itself takes every press that misses its button.
-        MouseArea { anchors.fill: parent }
+        MouseArea {
+            anchors.fill: parent
+            Accessible.ignored: true
+        }
 
         Item {
             id: pictureBox

@@ -85,6 +85,8 @@ void TextFit::load_fonts(std::initializer_list<int> bold_pixel_sizes)
 int TextFit::shared_size(const QStringList& kind_texts, const QString& text, bool bold, int full, int minimum, qreal width, qreal height,
                          int max_lines, int wrap_mode, qreal line_height, bool styled) const
 {
+    // The kind's size is measured once (each text from the best size so far down, so a text
+    // that fits costs one layout); a label's own text, if not among them, may only lower it.
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|")
                             .arg(bold)
                             .arg(full)
@@ -95,17 +97,18 @@ int TextFit::shared_size(const QStringList& kind_texts, const QString& text, boo
                             .arg(wrap_mode)
                             .arg(line_height)
                             .arg(styled) +
-                        text + QChar(0) + kind_texts.join(QChar(0));
-    if (const auto at = shared_.constFind(key); at != shared_.constEnd())
-        return *at;
-    int s = size(text, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled);
-    for (const QString& other : kind_texts)
-        if (other != text)
-            s = qMin(s, size(other, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
-    if (shared_.size() > 512)
-        shared_.clear();
-    shared_.insert(key, s);
-    return s;
+                        kind_texts.join(QChar(0));
+    int kind = full;
+    if (const auto at = shared_.constFind(key); at != shared_.constEnd()) {
+        kind = *at;
+    } else {
+        for (const QString& other : kind_texts)
+            kind = size(other, bold, kind, minimum, width, height, max_lines, wrap_mode, line_height, styled);
+        if (shared_.size() > 512)
+            shared_.clear();
+        shared_.insert(key, kind);
+    }
+    return size(text, bold, kind, minimum, width, height, max_lines, wrap_mode, line_height, styled);
 }
 
 int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height, int max_lines,
