@@ -256,6 +256,19 @@ private slots:
         QTRY_COMPARE(form.box->msg_txt()->text(), QStringLiteral("Dŵr a gŵyl ŷd"));
     }
 
+    // Return in the message is a line break, as in any mail program; it sends nothing.
+    void the_message_takes_line_breaks()
+    {
+        Form form(server_->url(), "cy");
+        QVERIFY(form.open());
+        form.tap_and_type("msg_row", "Helo");
+        QTest::keyClick(&form.stage.window, Qt::Key_Return);
+        form.tap_and_type("msg_row", "Nain");
+        QCOMPARE(form.box->msg_txt()->text(), QString("Helo\nNain"));
+        QCOMPARE(form.box->message_txt(), QString());
+        QVERIFY(form.input_of("msg_row")->hasActiveFocus());
+    }
+
     void studio_option_is_on_at_every_show()
     {
         Form form(server_->url());
