@@ -3,7 +3,9 @@
 // (mail/), the community site (community/) and analytics. Several
 // --content folders are served as one tree: the first folder that holds a
 // file at the requested path answers. Without --content: the app's
-// bundled data/, then the server-only content/ folder when it exists.
+// bundled data/, then the server-only content/ folder when it exists,
+// both beside the binary (the build tree links them there) or else in the
+// installed share/pib-content-server/ beside bin/.
 // Uploads, the outbox and the accounts live in the state folder, which is
 // never served; it is made when something is first stored there.
 //
@@ -44,16 +46,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#ifndef PIB_DEFAULT_CONTENT_DIR
-#define PIB_DEFAULT_CONTENT_DIR "data"
-#endif
-#ifndef PIB_DEFAULT_SERVER_CONTENT_DIR
-#define PIB_DEFAULT_SERVER_CONTENT_DIR "content"
+#ifndef PIB_INSTALLED_SHARE_DIR
+#define PIB_INSTALLED_SHARE_DIR "../share/pib-content-server"
 #endif
 #ifndef PIB_DEFAULT_PORT
 #define PIB_DEFAULT_PORT 8765
@@ -65,13 +65,27 @@ constexpr const char *program = "pib-content-server";
 
 void fail(const std::string &message) { pib::report_error(message); }
 
+// data/ and content/ beside the binary, else in the installed share folder
+// (both relative to the working folder where the binary cannot be found).
+std::vector<pib::ContentFolder> default_content() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path binary = fs::read_symlink("/proc/self/exe", error);
+  fs::path share;
+  if (!error) {
+    share = binary.parent_path();
+    if (!fs::is_directory(share / "data", error))
+      share = (share / PIB_INSTALLED_SHARE_DIR).lexically_normal();
+  }
+  return {{(share / "data").string(), false}, {(share / "content").string(), true}};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   pib::ServerOptions defaults;
   defaults.port = PIB_DEFAULT_PORT;
-  defaults.content = {{PIB_DEFAULT_CONTENT_DIR, false},
-                      {PIB_DEFAULT_SERVER_CONTENT_DIR, true}};
+  defaults.content = default_content();
   defaults.state_dir = pib::default_state_dir();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

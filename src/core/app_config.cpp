@@ -36,7 +36,7 @@ const Option OPTIONS[] = {
     {"orientation", "upright|left|right|upside-down|unknown",
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
     {"gallery-dir", "dir", "Where the photo booth saves photos (the gallery): Pictures/Pib unless given."},
-    {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it)."},
+    {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it, else the installed one)."},
     {"splash-delay", "ms", "How long the launcher shows its splash before it loads the main module."},
 };
 
