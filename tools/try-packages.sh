@@ -67,8 +67,10 @@ in_root() { chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LA
 say "installing the packages with apt"
 rm -rf "$ROOT/tmp/debs" && cp -r "$OUT/debs" "$ROOT/tmp/debs"
 in_root apt-get update -qq >"$OUT/apt.log" 2>&1
-if ! in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-     /tmp/debs/pibapp_*.deb /tmp/debs/pib-content-server_*.deb /tmp/debs/pib-content_*.deb >>"$OUT/apt.log" 2>&1; then
+debs=()
+for deb in "$ROOT"/tmp/debs/*.deb; do debs+=("${deb#"$ROOT"}"); done
+if ! in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${debs[@]}" \
+     >>"$OUT/apt.log" 2>&1; then
   tail -30 "$OUT/apt.log" >&2
   exit 1
 fi

@@ -3,9 +3,9 @@
 # maintainer scripts; the desktop entry, AppStream metadata, man pages and systemd unit checked by
 # their own validators; nothing installed names the checkout or the build; and the programs run
 # from where the packages put them, finding their files relative to themselves.
-#   check_packages.sh BUILD_DIR SOURCE_DIR APP_ID
+#   check_packages.sh BUILD_DIR SOURCE_DIR APP_ID MODULE_DIR (the main module's, under the prefix)
 set -euo pipefail
-BUILD=$(cd "$1" && pwd) SOURCE=$(cd "$2" && pwd) APP_ID=$3
+BUILD=$(cd "$1" && pwd) SOURCE=$(cd "$2" && pwd) APP_ID=$3 MODULE=usr/$4/libPibApp.so
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 failures=0
@@ -45,15 +45,20 @@ needs pib-content-server libc6 libstdc++6 libsqlite3-0 libsodium23 libcurl4 addu
 needs pib-content libqt6core6 libqt6gui6 libqt6xml6 ffmpeg
 
 # Files where a Debian system looks for them.
-for f in usr/bin/pibapp usr/lib/pibapp/libPibApp.so usr/share/pibapp/data/xml/versions.xml \
+for f in usr/bin/pibapp "$MODULE" usr/share/pibapp/data/xml/versions.xml \
          usr/share/pibapp/data/AppDefaultsForPublish/Default~iphone.png \
          "usr/share/applications/$APP_ID.desktop" "usr/share/metainfo/$APP_ID.metainfo.xml" \
-         usr/share/man/man1/pibapp.1 \
+         usr/share/man/man1/pibapp.1.gz \
          usr/bin/pib-content-server usr/share/pib-content-server/data/xml/versions.xml \
          usr/share/pib-content-server/content/video/bedtime/index.m3u8 \
-         usr/lib/systemd/system/pib-content-server.service usr/share/man/man1/pib-content-server.1 \
-         usr/bin/pib-content usr/share/man/man1/pib-content.1; do
+         usr/lib/systemd/system/pib-content-server.service usr/share/man/man1/pib-content-server.1.gz \
+         usr/bin/pib-content usr/share/man/man1/pib-content.1.gz; do
   [ -f "$ROOT/$f" ] || fail "missing /$f"
+done
+for p in "${!deb[@]}"; do
+  for f in copyright changelog.Debian.gz; do
+    [ -f "$ROOT/usr/share/doc/$p/$f" ] || fail "missing /usr/share/doc/$p/$f"
+  done
 done
 for size in 16 24 32 48 64 128 256 512; do
   icon="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
@@ -74,7 +79,7 @@ done
 if hits=$(grep -rlF -e "$SOURCE/" -e "$BUILD/" "$ROOT"); then
   fail "files naming the checkout or the build: $hits"
 fi
-for elf in usr/bin/pibapp usr/lib/pibapp/libPibApp.so usr/bin/pib-content-server usr/bin/pib-content; do
+for elf in usr/bin/pibapp "$MODULE" usr/bin/pib-content-server usr/bin/pib-content; do
   readelf -S "$ROOT/$elf" | grep -q '\.debug_info' && fail "$elf is not stripped"
   readelf -d "$ROOT/$elf" | grep -Eq 'RPATH|RUNPATH' && fail "$elf carries an RPATH"
 done
@@ -82,9 +87,10 @@ done
 # The metadata as the desktops and software centres read it.
 desktop-file-validate "$ROOT/usr/share/applications/$APP_ID.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --explain "$ROOT/usr/share/metainfo/$APP_ID.metainfo.xml" || fail "AppStream metadata"
-for man in "$ROOT"/usr/share/man/man1/*.1; do
+for man in "$ROOT"/usr/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$man"): $warnings"
+  zcat "$man" | grep -q '@' && fail "$(basename "$man") has an unconfigured @VARIABLE@"
 done
 
 # The service: its own user, a state folder, and the hardening a network service should have.
