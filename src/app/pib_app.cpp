@@ -18,6 +18,7 @@
 #include "platform/audio/qt_audio.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
+#include "platform/stall_watch.h"
 #include "platform/url_monitor.h"
 #include "platform/video/stage_video_control.h"
 #include "platform/camera_info.h"
@@ -121,7 +122,8 @@ public:
           engine_(*host.engine),
           window_(*host.window),
           root_shown_(host.root_shown),
-          started_(host.started)
+          started_(host.started),
+          stall_watch_(host.stall_watch)
     {
         ArtPicture::set_bundle(files_.bundle);
         SoundControl::install(&audio_);
@@ -136,6 +138,9 @@ public:
 
     ~PibModule()
     {
+        stall_watch_end_.cancel();
+        if (stall_watch_)
+            stall_watch_->end();
         startup_.reset();
         straight_to_game_.reset();
         tour_.reset();
@@ -178,6 +183,17 @@ public:
         QObject::connect(&shell_, &Main::screen_changed, script_garbage_.get(), &ScriptGarbage::screen_changed);
 
         first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
+        if (StallWatch* watch = stall_watch_) {
+            QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, watch, [this, watch] {
+                watch->begin(QStringLiteral("start-up: home screen and %1 ms beyond").arg(config_.stall_watch_ms));
+                // The screen cycle waits for the end of this phase.
+                stall_watch_end_ = clock_.call_later(config_.stall_watch_ms, [this, watch] {
+                    watch->end();
+                    if (cycle_)
+                        cycle_->start();
+                });
+            });
+        }
         // The sound device wakes slowly: the shutter sound is readied once the home screen is out.
         QtAudio* audio = &audio_;
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
@@ -193,8 +209,9 @@ public:
         if (config_.switch_rounds > 0) {
             Tour::prepare_storage(storage_dir_);
             cycle_ = std::make_unique<ScreenCycle>(
-                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms});
-            cycle_->start();
+                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms, stall_watch_});
+            if (!stall_watch_)
+                cycle_->start();
         }
         if (!config_.tour.isEmpty()) {
             Tour::prepare_storage(storage_dir_);
@@ -246,6 +263,8 @@ private:
     QQuickWindow& window_;
     std::function<void()> root_shown_;
     QElapsedTimer started_;
+    StallWatch* stall_watch_;
+    Handle stall_watch_end_;
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<FirstHomeFrame> first_home_frame_;
     std::unique_ptr<ScriptGarbage> script_garbage_;
