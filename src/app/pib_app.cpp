@@ -199,7 +199,7 @@ public:
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
             QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
         });
-        // The system's camera list is slow to read: ask once the home screen is out.
+        // The system's camera list is slow to read: asked on a worker once the home screen is out.
         if (config_.camera == u"auto") {
             QtCameraInfo* asker = &system_camera_;
             QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, asker, [asker] {
