@@ -13,6 +13,7 @@
 #include "platform/file_area.h"
 #include "platform/gallery/gallery.h"
 #include "platform/http.h"
+#include "platform/incubation.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
@@ -148,6 +149,8 @@ public:
         first_home_frame_.reset();
         script_garbage_.reset();
         root_.reset();
+        if (engine_.incubationController() == &incubation_)
+            engine_.setIncubationController(nullptr);
         for (const char* name : {"shell", "stage", "global", "textFit"})
             engine_.rootContext()->setContextProperty(QLatin1String(name), nullptr);
         SoundControl::install(nullptr);
@@ -160,6 +163,7 @@ public:
         engine_.rootContext()->setContextProperty(QStringLiteral("stage"), &stage_);
         engine_.rootContext()->setContextProperty(QStringLiteral("global"), &global_);
         engine_.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit_);
+        engine_.setIncubationController(&incubation_);
         QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/pib/qml/ShellStage.qml")));
         QObject* made = component.beginCreate(engine_.rootContext());
         root_.reset(qobject_cast<QQuickItem*>(made));
@@ -250,6 +254,7 @@ private:
     QtLifecycle lifecycle_;
     Stage stage_;
     TextFit text_fit_;
+    SlicedIncubation incubation_;
     QtCameras system_cameras_;
     TestCameras test_cameras_;
     NoCameras no_cameras_;

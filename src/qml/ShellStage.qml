@@ -9,6 +9,8 @@ Rectangle {
     objectName: "shell_stage"
     // A box or a screen has been shown.
     property bool opened: false
+    // Screens shown so far.
+    property int screens: 0
     anchors.fill: parent
     color: stage.background_color
     visible: opened
@@ -69,8 +71,14 @@ Rectangle {
             // Shown first, so the stage's pictures decode while the screen's view is built.
             root.opened = true
             screenLoader.source = ""
-            if (shell.current_screen)
-                screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
+            if (!shell.current_screen)
+                return
+            // The first screen is made at once, in the splash's place; every later one across
+            // frames, a few milliseconds of it at a time, so that no frame waits for a whole
+            // screen (the background shows meanwhile).
+            screenLoader.asynchronous = root.screens > 0
+            screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
+            root.screens += 1
         }
     }
 }

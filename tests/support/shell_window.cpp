@@ -1,6 +1,7 @@
 #include "support/shell_window.h"
 
 #include "controls/text/text_fit.h"
+#include "platform/incubation.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
 #include "shell/main_shell.h"
@@ -18,6 +19,8 @@ QQuickWindow* open_shell_window(QQmlApplicationEngine& engine, Main& shell, Stag
     engine.rootContext()->setContextProperty(QStringLiteral("stage"), &stage);
     static TextFit text_fit;
     engine.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit);
+    // As the app builds its views: across frames, in short slices.
+    engine.setIncubationController(new SlicedIncubation(&engine));
     engine.load(QUrl(QStringLiteral("qrc:/pib/qml/ShellView.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window || !QTest::qWaitForWindowExposed(window))
@@ -40,8 +43,48 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 }
 } // namespace
 
+namespace {
+// A loader under item (itself included) is still reading or making its view.
+bool loading(QQuickItem* item)
+{
+    if (item->inherits("QQuickLoader") && item->property("status").toInt() == 2)
+        return true;
+    for (QQuickItem* child : item->childItems())
+        if (loading(child))
+            return true;
+    return false;
+}
+
+void polish(QQuickItem* item)
+{
+    item->ensurePolished();
+    for (QQuickItem* child : item->childItems())
+        polish(child);
+}
+} // namespace
+
+bool views_built(QQuickItem* item)
+{
+    if (!item)
+        return true;
+    QQuickItem* top = item->window() ? item->window()->contentItem() : item;
+    QQmlEngine* engine = qmlEngine(item);
+    QQmlIncubationController* incubation = engine ? engine->incubationController() : nullptr;
+    const auto built = [top, incubation] {
+        return (!incubation || incubation->incubatingObjectCount() == 0) && !loading(top);
+    };
+    if (!built() && !QTest::qWaitFor(built, 10000))
+        return false;
+    // Laid out as the next frame would lay it out (positioners settle in their polish; a size
+    // settled there can move an outer one again).
+    for (int pass = 0; pass < 2; ++pass)
+        polish(top);
+    return true;
+}
+
 QList<QQuickItem*> visible_items(QQuickItem* root, const QString& name)
 {
+    views_built(root);
     QList<QQuickItem*> out;
     if (root)
         collect(root, name, out);

@@ -14,11 +14,16 @@ Item {
         color: "black"
     }
 
-    StageVideoView {
-        objectName: "player_view"
+    // Made once the player is set up (two seconds in), by when the media framework it needs
+    // has started on the media thread.
+    Loader {
         anchors.fill: parent
-        visible: root.screen && root.screen.player_visible
-        player: root.screen && root.screen.player_visible ? root.screen.video_control : null
+        active: root.screen && root.screen.player_visible
+        sourceComponent: StageVideoView {
+            objectName: "player_view"
+            anchors.fill: parent
+            player: root.screen && root.screen.player_visible ? root.screen.video_control : null
+        }
     }
 
     MouseArea {

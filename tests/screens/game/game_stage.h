@@ -56,7 +56,7 @@ struct GameStage {
         if (before_launch)
             before_launch();
         frames(ScreenGame::LAUNCH_DELAY_MS);
-        return host() != nullptr;
+        return host() != nullptr && views_built(window->contentItem());
     }
     ScreenGame* host() const { return shell ? qobject_cast<ScreenGame*>(shell->current_screen()) : nullptr; }
     template <class G>
