@@ -1,4 +1,5 @@
 import QtQuick
+import "qrc:/pib/platform/video"
 
 // The app's root: the design stage scaled to fit keeping its aspect, the seasonal background
 // behind every screen but the full-display ones, and the current screen's view on top. It fills
@@ -34,6 +35,26 @@ Rectangle {
             anchors.fill: parent
             visible: shell.background_visible
             frame: shell.background_frame
+        }
+
+        // The app's one video layer, under the screen's view: made when a screen first shows a
+        // player (the video screen's video_control, once player_visible) and kept, since every
+        // new video output sets the media framework up with the window's graphics again (tens
+        // of milliseconds on OpenGL).
+        Loader {
+            id: videoLayer
+            objectName: "video_layer"
+            anchors.fill: parent
+            readonly property var player: shell.current_screen && shell.current_screen.player_visible
+                                           ? shell.current_screen.video_control : null
+            property bool wanted: false
+            onPlayerChanged: if (player) wanted = true
+            active: wanted
+            visible: player !== null
+            sourceComponent: StageVideoView {
+                objectName: "player_view"
+                player: videoLayer.player
+            }
         }
 
         Loader {
