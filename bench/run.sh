@@ -12,8 +12,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 B="$BUILD/bench"
-cmake --build "$BUILD" --target bench_startup bare_window bench_list_fling bench_games bench_photo \
-  bench_photo_export bench_video_start pib-content-server pibapp >/dev/null || exit 1
+cmake --build "$BUILD" --target bench_startup bare_window bench_list_fling bench_list_open bench_games bench_photo \
+  bench_photo_export bench_video_start bench_content_start pib-content-server pib-content pibapp >/dev/null || exit 1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 [ "$QT_QPA_PLATFORM" = offscreen ] && export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-software}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -48,6 +48,14 @@ else
   row "instructions to the home screen's frame" "-" "-" "-" "skipped: no valgrind"
 fi
 
+# Opening the video list: 4,000 songs against 40.
+"$B/lists/bench_list_open" >"$out/open.txt" 2>&1
+read -r base_ms base_mib < <(awk '$1 == 40 { print $3, $5 }' "$out/open.txt")
+read -r big_ms big_mib < <(awk '$1 == 4000 { print $3, $5 }' "$out/open.txt")
+row "video list open to its first frame, 4,000 songs against 40, ms" "${big_ms:--}" "${base_ms:--}" "$(ratio "${big_ms:-0}" "${base_ms:-0}")" "goal <= 1.20"
+row "video list resident after opening, 4,000 songs against 40, MiB" "${big_mib:--}" "${base_mib:--}" \
+  "$(awk -v a="${big_mib:-0}" -v b="${base_mib:-0}" 'BEGIN { printf "%+.1f", a - b }')" "goal <= +10 MiB (the difference)"
+
 # Frame work, p99 against the 4 ms budget.
 frames() { # file, label prefix: every "name: N frames" block's p99
   awk -v label="$2" '/: [0-9]+ frames$/ { name = $0; sub(/: [0-9]+ frames$/, "", name); sub(/^ +/, "", name) }
@@ -61,6 +69,19 @@ row "frame work p99, ms: list fling" "$lp99" "4" "$(ratio "$lp99" 4)" "goal <= 1
 while IFS=$'\t' read -r name p99; do
   row "frame work p99, ms: $name" "$p99" "4" "$(ratio "$p99" 4)" "goal <= 1.00"
 done < <(frames "$out/games.txt" "game "; frames "$out/photo.txt" "")
+
+# The start online against the shipped content, against the offline start; a publication.
+"$B/content/bench_content_start" --runs 15 >"$out/content.txt" 2>&1
+on_ms=$(awk '/^online / { print $2 }' "$out/content.txt")
+off_ms=$(awk '/^offline / { print $2 }' "$out/content.txt")
+row "home screen online with the shipped content, ms" "$on_ms" "$off_ms" "$(ratio "$on_ms" "$off_ms")" \
+  "anchor: offline; goal <= offline + 60 ms"
+if grep -q '(as it should)' "$out/content.txt" && grep -q 'game_cy.xml holds the change' "$out/content.txt"; then
+  fetched="2 of 2"
+else
+  fetched="wrong"
+fi
+row "after publishing one catalogue, next start fetches" "$fetched" "-" "-" "goal: the version list and that catalogue, stored"
 
 # Video start against its goals.
 "$B/video/bench_video_start" >"$out/video.txt" 2>&1

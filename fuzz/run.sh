@@ -4,10 +4,10 @@
 #
 #   fuzz/run.sh [--runs N] [--chunk N] [--jobs J] [--build-dir DIR] [--no-build] [TARGET[:P]...]
 #
-# --runs N      inputs per target (default 20000; the long run: --runs 10000000)
+# --runs N      inputs per target (default 20000; the long run: --runs 1000000)
 # --chunk N     inputs per libFuzzer process (default 2000000): a long run is several processes
 #               one after another on the same corpus, so memory that ASan keeps does not pile up
-# --jobs J      processes at the same time (default: the cores, at most 8)
+# --jobs J      processes at the same time (default 3; the build itself runs 3 jobs)
 # --build-dir   default build-fuzz-clang/ in the repository
 # TARGET[:P]    e.g. catalogue updater:2 (default: all); P processes share the target's runs
 #               and its corpus
@@ -21,8 +21,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(dirname "$here")"
 runs=20000
 chunk=2000000
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=3
 build="$repo/build-fuzz-clang"
 do_build=1
 targets=()
@@ -38,22 +37,13 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-all=(catalogue updater versions image_path mail_reply credentials server_range server_form server_multipart server_upload)
-[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
-
-# Longest input each target is given: about the size of what it parses.
-max_len() {
+# The markup targets: a dictionary of their tokens, and their whole length from the first run
+# on (libFuzzer would otherwise raise the length slowly, and the repeats that grow a document
+# to its caps could not reach them).
+flags() {
   case "$1" in
-    catalogue|updater) echo 8192 ;;
-    versions|server_form|server_multipart|server_upload) echo 4096 ;;
-    mail_reply|credentials) echo 2048 ;;
-    image_path) echo 1024 ;;
-    server_range) echo 256 ;;
-  esac
-}
-dict() {
-  case "$1" in
-    catalogue|updater|versions|credentials) echo "-dict=$here/xml.dict" ;;
+    catalogue|updater|versions|description) echo "-dict=$here/xml.dict -len_control=0" ;;
+    credentials) echo "-dict=$here/xml.dict" ;;
   esac
 }
 
@@ -62,7 +52,17 @@ if [ "$do_build" -eq 1 ]; then
     cmake -G Ninja -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPIB_FUZZ=ON >/dev/null
   fi
-  cmake --build "$build" --target fuzz -j "$jobs"
+  # Several people share the machine's memory: a lean build.
+  cmake --build "$build" --target fuzz -j 3
+fi
+
+# The targets and the longest input of each (the most the app or server takes of what it
+# parses), as the build lists them.
+table="$build/fuzz/targets.txt"
+[ -f "$table" ] || { echo "run.sh: no $table (build with PIB_FUZZ=ON first)" >&2; exit 2; }
+max_len() { awk -v t="$1" '$1 == t { print $2 }' "$table"; }
+if [ ${#targets[@]} -eq 0 ]; then
+  read -r -a targets <<<"$(awk '{ printf "%s ", $1 }' "$table")"
 fi
 
 # Scratch folders of the targets in memory where there is room.
@@ -85,7 +85,7 @@ run_one() {
   while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
     part=$(( left < chunk ? left : chunk ))
     # shellcheck disable=SC2046
-    "$build/fuzz/fuzz_$t" -runs="$part" -max_len="$(max_len "$t")" $(dict "$t") -timeout=20 -rss_limit_mb=3072 \
+    "$build/fuzz/fuzz_$t" -runs="$part" -max_len="$(max_len "$t")" $(flags "$t") -timeout=20 -rss_limit_mb=3072 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$here/corpus/$t" \
       >>"$log" 2>&1 || status=$?
     n=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}' | tail -1)
@@ -102,8 +102,8 @@ run_one() {
   fi
   return "$status"
 }
-export -f run_one max_len dict
-export build here runs chunk
+export -f run_one max_len flags
+export build here runs chunk table
 
 for item in "${targets[@]}"; do
   t="${item%%:*}"

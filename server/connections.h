@@ -10,6 +10,13 @@ inline constexpr std::size_t max_requests_per_connection = 1000;
 
 inline constexpr long long max_timeout_option = 3600; // seconds
 
+inline constexpr std::size_t mebibyte = 1024 * 1024;
+inline constexpr long long max_body_budget_option = 65536; // MiB
+
+// Retry-After of a request refused for want of room (its body's, or in a
+// full work queue): soon, since others are done in seconds.
+inline constexpr int busy_retry_seconds = 5;
+
 // How long a connection may take over each step, and how much it may send.
 // A request's whole header, and then its whole body, must arrive within
 // their deadlines however they trickle in; slow connections cost a file
@@ -29,6 +36,13 @@ struct ConnectionLimits {
   // A body sent where the route takes none is read and dropped up to this
   // size; a longer one is left unread and the connection closed.
   std::size_t discard_limit = 64 * 1024;
+  // Bytes that the bodies of requests in flight may hold, in memory or in
+  // a spool file, across the server and from one client address. A body
+  // is given its declared length before it is read (a chunked one grows
+  // as it comes); one that does not fit now is refused 503 with
+  // Retry-After, one that never could, 413 as too large.
+  std::size_t body_budget = 128 * mebibyte;
+  std::size_t address_body_budget = 16 * mebibyte;
 };
 
 // Socket options of an accepted connection: TCP_NODELAY, since a reply can

@@ -1,8 +1,13 @@
 #include "http.h"
 
+#include "private_files.h"
 #include "text.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -48,6 +53,58 @@ std::string Request::get_param_value(const std::string &name) const {
 
 bool Request::is_multipart_form_data() const {
   return ascii_lower(get_header_value("Content-Type")).starts_with("multipart/form-data");
+}
+
+std::string_view Request::body_bytes() const {
+  return body_file ? body_file->bytes() : std::string_view(body);
+}
+
+std::unique_ptr<BodyFile> BodyFile::create(const std::filesystem::path &folder,
+                                           std::error_code &ec) {
+  if (!make_private_dir(folder, ec))
+    return nullptr;
+  std::filesystem::path path = folder / (std::string(temporary_prefix) + random_hex(8));
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    ec.assign(errno, std::generic_category());
+    return nullptr;
+  }
+  return std::unique_ptr<BodyFile>(new BodyFile(fd, std::move(path)));
+}
+
+BodyFile::~BodyFile() {
+  if (map_)
+    ::munmap(map_, size_);
+  ::close(fd_);
+  ::unlink(path_.c_str());
+}
+
+bool BodyFile::append(const char *data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd_, data, size);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return false;
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
+    size_ += static_cast<std::uint64_t>(wrote);
+  }
+  return true;
+}
+
+bool BodyFile::finish() {
+  if (map_ || size_ == 0)
+    return true;
+  void *map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+  if (map == MAP_FAILED)
+    return false;
+  map_ = map;
+  return true;
+}
+
+std::string_view BodyFile::bytes() const {
+  return map_ ? std::string_view(static_cast<const char *>(map_), size_) : std::string_view();
 }
 
 FileBody::~FileBody() { ::close(fd_); }
@@ -131,14 +188,47 @@ std::string_view status_text(int status) {
 }
 
 void Router::get(std::string path, Handler handler) {
-  get_[std::move(path)] = Route{std::move(handler), 0, false};
+  Route &route = get_[std::move(path)] = Route{};
+  route.handler = std::move(handler);
 }
 
 void Router::post(std::string path, std::size_t max_body, Handler handler, bool blocking) {
-  post_[std::move(path)] = Route{std::move(handler), max_body, blocking};
+  Route &route = post_[std::move(path)] = Route{};
+  route.handler = std::move(handler);
+  route.max_body = max_body;
+  route.blocking = blocking;
 }
 
-void Router::get_fallback(Handler handler) { fallback_ = Route{std::move(handler), 0, false}; }
+void Router::post(std::string path, std::size_t max_body, StagedHandler handler,
+                  std::shared_ptr<WorkPool> pool) {
+  Route &route = post_[std::move(path)] = Route{};
+  route.max_body = max_body;
+  route.staged = std::move(handler);
+  route.pool = std::move(pool);
+}
+
+void Router::post_spooled(std::string path, std::size_t max_body, std::filesystem::path folder,
+                          Handler handler) {
+  Route &route = post_[std::move(path)] = Route{};
+  route.handler = std::move(handler);
+  route.max_body = max_body;
+  route.blocking = true;
+  route.spool = std::move(folder);
+}
+
+std::vector<WorkPool *> Router::pools() const {
+  std::vector<WorkPool *> out;
+  for (const auto &[path, route] : post_) {
+    if (route.pool && std::find(out.begin(), out.end(), route.pool.get()) == out.end())
+      out.push_back(route.pool.get());
+  }
+  return out;
+}
+
+void Router::get_fallback(Handler handler) {
+  fallback_ = Route{};
+  fallback_.handler = std::move(handler);
+}
 
 const Route *Router::find(std::string_view method, const std::string &path) const {
   if (method == "GET" || method == "HEAD") {

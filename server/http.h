@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,10 +17,41 @@
 
 namespace pib {
 
+class WorkPool;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // The first value of `name` (ASCII case-insensitive) in `headers`, or null.
 const std::string *find_header(const HeaderList &headers, std::string_view name);
+
+// A request body written to a file as it came instead of held in memory:
+// a temporary file (mode 0600, named as write_private_file's are) in a
+// route's spool folder, removed with this object.
+class BodyFile {
+public:
+  // A new empty file in `folder` (made when missing); null with `ec` set
+  // when it cannot be made.
+  static std::unique_ptr<BodyFile> create(const std::filesystem::path &folder,
+                                          std::error_code &ec);
+  ~BodyFile();
+  BodyFile(const BodyFile &) = delete;
+  BodyFile &operator=(const BodyFile &) = delete;
+
+  // Writes `size` more bytes; false on a write error.
+  bool append(const char *data, std::size_t size);
+  std::uint64_t size() const { return size_; }
+  // Once the body is whole: maps the file for bytes(); false when it cannot.
+  bool finish();
+  // The whole body, read-only, while this lives (after finish()).
+  std::string_view bytes() const;
+
+private:
+  BodyFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::filesystem::path path_;
+  std::uint64_t size_ = 0;
+  void *map_ = nullptr;
+};
 
 struct Request {
   std::string method;
@@ -29,8 +61,13 @@ struct Request {
   HeaderList headers;
   std::string remote_addr;
   std::string body;
+  // Instead of `body`, on a route that spools its bodies.
+  std::shared_ptr<BodyFile> body_file;
   // The body was over the route's limit and was not read.
   bool body_too_large = false;
+
+  // The body, wherever it is.
+  std::string_view body_bytes() const;
 
   bool has_header(std::string_view name) const;
   // The first value, or empty.
@@ -91,14 +128,32 @@ std::string_view status_text(int status);
 
 using Handler = std::function<void(const Request &, Response &)>;
 
+// The slow rest of a request, handed on by a staged handler: `run` fills
+// the reply on the route's pool. While the pool's queue is full, `busy`
+// fills it instead, at once, on a reply already set to 503 with
+// Retry-After (and undoes what the handler counted, if it must).
+struct Deferred {
+  std::function<void(Response &)> run;
+  std::function<void(Response &)> busy;
+};
+// Runs on the connection thread and answers there what costs little (a
+// refusal, a limit), leaving `run` empty; or returns the slow rest.
+using StagedHandler = std::function<Deferred(const Request &, Response &)>;
+
 struct Route {
   Handler handler;
   // Largest body read for the handler; a longer one is not read and the
   // handler sees body_too_large (and the connection closes after).
   std::size_t max_body = 0;
-  // Runs off the connection threads: the handler may wait (disk, mail,
-  // password hashing).
+  // Runs off the connection threads: the handler may wait (disk, mail).
   bool blocking = false;
+  // Instead of `handler`: a staged handler whose slow part runs on a pool
+  // of its own, so that it neither waits behind nor delays other routes.
+  StagedHandler staged;
+  std::shared_ptr<WorkPool> pool;
+  // When set, the body is written to a BodyFile in this folder as it
+  // comes, rather than held in memory.
+  std::filesystem::path spool;
 };
 
 // Routes by method and exact path; HEAD takes the GET routes. GET paths
@@ -108,10 +163,17 @@ public:
   void get(std::string path, Handler handler);
   void post(std::string path, std::size_t max_body, Handler handler,
             bool blocking = false);
+  void post(std::string path, std::size_t max_body, StagedHandler handler,
+            std::shared_ptr<WorkPool> pool);
+  // A blocking route whose bodies are spooled to `folder`.
+  void post_spooled(std::string path, std::size_t max_body, std::filesystem::path folder,
+                    Handler handler);
   void get_fallback(Handler handler);
 
   // The route for `method` and `path`, or null.
   const Route *find(std::string_view method, const std::string &path) const;
+  // The pools the routes run on, each once.
+  std::vector<WorkPool *> pools() const;
 
 private:
   std::unordered_map<std::string, Route> get_;

@@ -1,7 +1,9 @@
 #include "http_server.h"
 
+#include "body_budget.h"
 #include "console.h"
 #include "text.h"
+#include "work_pool.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,16 +13,18 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
+#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
+#include <malloc.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <list>
@@ -44,6 +48,20 @@ constexpr auto sweep_interval = std::chrono::milliseconds(250);
 // Pieces in which a file is read and sent.
 constexpr std::size_t file_piece = 64 * 1024;
 constexpr std::size_t read_piece = 16 * 1024;
+// Pieces in which a body that no route takes is read and dropped.
+constexpr std::size_t discard_piece = 4 * 1024;
+// Room a chunked body, whose length is not declared, is given ahead of
+// what has come.
+constexpr std::size_t chunk_step = 64 * 1024;
+// The memory that closed connections freed is handed back to the system
+// once this many have closed, or fewer (but some) when no more are closing.
+constexpr std::size_t trim_after_closes = 256;
+constexpr std::size_t trim_when_quiet = 16;
+// Under glibc's threshold for mapping a block of its own, over its
+// threshold for trimming an arena when a block is freed.
+constexpr std::size_t trim_nudge = 96 * 1024;
+
+using Parser = bhttp::request_parser<bhttp::buffer_body>;
 
 class Session;
 
@@ -74,18 +92,35 @@ struct Shared {
   Router router;
   ConnectionLimits limits;
   RequestLog log;
+  std::unique_ptr<BodyBudget> budget;
   asio::thread_pool *blocking = nullptr;
   std::atomic<bool> stopping = false;
+  std::atomic<std::size_t> closed_since_trim = 0;
+  std::vector<Loop *> loops;
 };
+
+// Hands the free memory of this thread's malloc arena back to the system.
+// malloc_trim releases the free blocks inside every arena, but the free
+// space at the top of a thread's arena only goes when a large enough block
+// next to it is freed: hence the block allocated and freed here. (Not
+// under AddressSanitizer, whose allocator stands in for glibc's.)
+void trim_thread_memory() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  ::malloc_trim(0);
+  void *volatile nudge = std::malloc(trim_nudge);
+  std::free(nudge);
+#endif
+}
 
 bool is_parse_error(const error_code &ec) {
   return ec.category() == bhttp::make_error_code(bhttp::error::need_more).category() &&
          ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
-void run_handler(const Route &route, const Request &request, Response &response) {
+// Runs `work`, which fills `response`; a 500 when it throws.
+template <class Work> void guarded(Response &response, Work &&work) {
   try {
-    route.handler(request, response);
+    work();
   } catch (const std::exception &error) {
     report_error(std::string("a request failed: ") + error.what());
     response = Response{};
@@ -93,14 +128,21 @@ void run_handler(const Route &route, const Request &request, Response &response)
   }
 }
 
+void run_handler(const Route &route, const Request &request, Response &response) {
+  guarded(response, [&] { route.handler(request, response); });
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
+  // The read buffer holds at most a whole header and a piece beyond it.
   Session(tcp::socket socket, Loop &loop, Shared &shared)
-      : socket_(std::move(socket)), loop_(loop), shared_(shared) {}
+      : socket_(std::move(socket)), loop_(loop), shared_(shared),
+        buffer_(shared.limits.header_limit + read_piece) {}
 
   ~Session() {
     if (registered_)
       loop_.sessions.erase(entry_);
+    ++shared_.closed_since_trim;
   }
 
   // On the loop's thread.
@@ -151,14 +193,15 @@ private:
       return close();
     if (buffer_.size() > 0)
       return read_header(); // pipelined
+    // Waits for the next request's first byte without a buffer: an idle
+    // connection holds no memory for reading.
+    buffer_.shrink_to_fit();
     set_deadline(shared_.limits.idle_timeout);
-    socket_.async_read_some(buffer_.prepare(read_piece),
-                            [self = shared_from_this()](error_code ec, std::size_t n) {
-                              if (ec)
-                                return self->close();
-                              self->buffer_.commit(n);
-                              self->read_header();
-                            });
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+      if (ec)
+        return self->close();
+      self->read_header();
+    });
   }
 
   void read_header() {
@@ -244,6 +287,26 @@ private:
       return handle();
     if (length && *length > limit)
       return body_too_large(); // refused before it is sent
+    if (takes_body) {
+      // Room for the body before any of it is read (or a 100 Continue
+      // asks for it): one that could never fit is too large, one that does
+      // not fit now is refused until others are done.
+      const std::uint64_t room = length ? *length : std::min<std::uint64_t>(limit, chunk_step);
+      if (room > shared_.budget->largest())
+        return body_too_large();
+      hold_ = BodyBudget::Hold(*shared_.budget, remote_);
+      if (!hold_.resize(static_cast<std::size_t>(room)))
+        return refuse_busy();
+      if (!route_->spool.empty()) {
+        std::error_code file_error;
+        request_.body_file = BodyFile::create(route_->spool, file_error);
+        if (!request_.body_file) {
+          report_error("cannot spool a request body under " + route_->spool.string() + ": " +
+                       file_error.message());
+          return refuse(500);
+        }
+      }
+    }
     parser_->body_limit(limit);
     if (header.version() >= 11 &&
         beast::iequals(header[bhttp::field::expect], "100-continue")) {
@@ -261,10 +324,100 @@ private:
 
   void read_body() {
     set_deadline(shared_.limits.body_timeout, true);
-    bhttp::async_read(socket_, buffer_, *parser_,
-                      [self = shared_from_this()](error_code ec, std::size_t) {
-                        self->on_body(ec);
-                      });
+    buffer_.reserve(read_piece); // read from the socket in pieces of this size
+    received_ = 0;
+    const bool takes_body = route_ && route_->max_body > 0;
+    if (takes_body && !request_.body_file)
+      request_.body.resize(hold_.bytes()); // read into at once
+    else
+      piece_.resize(takes_body ? read_piece : discard_piece);
+    read_body_piece();
+  }
+
+  // The body comes a piece at a time: straight into the request's body in
+  // memory, or through piece_ into its spool file, or nowhere (a body the
+  // route does not take).
+  void read_body_piece() {
+    auto &piece = parser_->get().body();
+    const bool in_memory = route_ && route_->max_body > 0 && !request_.body_file;
+    if (in_memory) {
+      if (received_ == request_.body.size()) {
+        if (!hold_more(received_ + 1)) // a chunked body grows
+          return;
+        request_.body.resize(hold_.bytes());
+      }
+      piece.data = request_.body.data() + received_;
+      piece.size = request_.body.size() - received_;
+    } else {
+      piece.data = piece_.data();
+      piece.size = piece_.size();
+    }
+    offered_ = piece.size;
+    piece.more = true;
+    bhttp::async_read_some(socket_, buffer_, *parser_,
+                           [self = shared_from_this()](error_code ec, std::size_t) {
+                             self->on_body_piece(ec);
+                           });
+  }
+
+  void on_body_piece(error_code ec) {
+    if (ec == bhttp::error::need_buffer) {
+      if (offered_ == 0)
+        return body_too_large(); // no room was left to give
+      ec = {}; // the piece is full
+    }
+    const std::size_t got = offered_ - parser_->get().body().size;
+    if (!ec && got > 0 && !take_body_piece(got))
+      return;
+    if (ec || parser_->is_done())
+      return on_body(ec);
+    read_body_piece();
+  }
+
+  // False once the request has been answered instead.
+  bool take_body_piece(std::size_t got) {
+    if (!route_ || route_->max_body == 0)
+      return true; // read and dropped
+    const std::uint64_t total = received_ + got; // at most max_body: the parser's limit
+    if (request_.body_file) {
+      if (!hold_more(total))
+        return false;
+      if (!request_.body_file->append(piece_.data(), got)) {
+        report_error("cannot spool a request body under " + route_->spool.string());
+        refuse(500);
+        return false;
+      }
+    }
+    received_ = total;
+    return true;
+  }
+
+  // Room for `total` bytes of the body: a chunked one, whose length was
+  // not declared, grows a step at a time. False once the request has been
+  // answered instead.
+  bool hold_more(std::uint64_t total) {
+    if (total <= hold_.bytes())
+      return true;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(total, hold_.bytes() + chunk_step), route_->max_body));
+    if (want <= hold_.bytes())
+      return true; // at the route's limit: the parser refuses any more
+    if (want > shared_.budget->largest()) {
+      body_too_large();
+      return false;
+    }
+    if (!hold_.resize(want)) {
+      refuse_busy();
+      return false;
+    }
+    return true;
+  }
+
+  // Frees what a body not taken holds.
+  void drop_body() {
+    std::string().swap(request_.body);
+    request_.body_file.reset();
+    hold_.release();
   }
 
   void on_body(const error_code &ec) {
@@ -277,14 +430,19 @@ private:
         return refuse(400);
       return close();
     }
-    if (route_ && route_->max_body > 0)
-      request_.body = std::move(parser_->get().body());
+    if (!request_.body_file && request_.body.size() > received_)
+      request_.body.resize(static_cast<std::size_t>(received_));
+    if (request_.body_file && !request_.body_file->finish()) {
+      report_error("cannot read a spooled request body under " + route_->spool.string());
+      return refuse(500);
+    }
     handle();
   }
 
   // The rest of the body stays unread: the route's handler answers (a
   // route that takes no body answers as usual) and the connection closes.
   void body_too_large() {
+    drop_body();
     body_unread_ = true;
     request_.body_too_large = route_ && route_->max_body > 0;
     handle();
@@ -296,6 +454,8 @@ private:
       response_.status = 404;
       return respond();
     }
+    if (route_->staged)
+      return handle_staged();
     if (!route_->blocking) {
       run_handler(*route_, request_, response_);
       return respond();
@@ -307,14 +467,42 @@ private:
     });
   }
 
+  // The cheap part here; the slow rest on the route's pool, or a 503 at
+  // once while its queue is full.
+  void handle_staged() {
+    Deferred deferred;
+    guarded(response_, [&] { deferred = route_->staged(request_, response_); });
+    if (!deferred.run)
+      return respond();
+    clear_deadline();
+    const bool queued =
+        route_->pool->try_post([self = shared_from_this(), run = std::move(deferred.run)] {
+          guarded(self->response_, [&] { run(self->response_); });
+          asio::post(self->socket_.get_executor(), [self] { self->respond(); });
+        });
+    if (queued)
+      return;
+    response_.status = 503;
+    response_.set_header("Retry-After", std::to_string(busy_retry_seconds));
+    if (deferred.busy)
+      guarded(response_, [&] { deferred.busy(response_); });
+    respond();
+  }
+
   // A reply of its own for a request that could not be taken; the
   // connection closes after it.
-  void refuse(int status) {
+  void refuse(int status, int retry_after = 0) {
+    drop_body();
     body_unread_ = true;
     response_ = Response{};
     response_.status = status;
+    if (retry_after > 0)
+      response_.set_header("Retry-After", std::to_string(retry_after));
     respond(true);
   }
+
+  // No room for the body now: 503, to be tried again shortly.
+  void refuse_busy() { refuse(503, busy_retry_seconds); }
 
   void respond(bool refused = false) {
     ++served_;
@@ -401,8 +589,13 @@ private:
       return close();
     if (response_.file && file_sent_ < response_.file->length())
       return send_file_piece();
+    // The request's memory goes back (a spooled body's file goes), and
+    // its body's room with it.
     response_ = Response{};
     request_ = Request{};
+    parser_.reset();
+    hold_.release();
+    std::string().swap(piece_);
     if (close_after_)
       return linger();
     wait_for_request();
@@ -448,27 +641,40 @@ private:
   bool awaiting_request_ = false;
 
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::optional<Parser> parser_;
   Request request_;
   const Route *route_ = nullptr;
+  BodyBudget::Hold hold_;
+  std::uint64_t received_ = 0; // of the body taken
+  std::size_t offered_ = 0;     // room given to the parser for the next piece
   bool body_unread_ = false;
   Response response_;
   std::size_t served_ = 0;
   bool close_after_ = false;
   std::string head_;
-  std::string piece_;
+  std::string piece_; // of a body read or a file sent
   std::uint64_t file_sent_ = 0;
 };
 
-void sweep(Loop &loop) {
+// The first loop also hands the memory of closed connections back to the
+// system, so that a burst of them does not leave the server large.
+void sweep(Loop &loop, Shared &shared, bool trims, std::size_t closed_before = 0) {
   loop.sweep.expires_after(sweep_interval);
-  loop.sweep.async_wait([&loop](error_code ec) {
+  loop.sweep.async_wait([&loop, &shared, trims, closed_before](error_code ec) {
     if (ec)
       return;
     const auto now = Clock::now();
     for (Session *session : loop.sessions)
       session->expire_if_due(now);
-    sweep(loop);
+    std::size_t closed = trims ? shared.closed_since_trim.load() : 0;
+    const bool quiet = closed == closed_before && closed >= trim_when_quiet;
+    if ((quiet || closed >= trim_after_closes) &&
+        shared.closed_since_trim.compare_exchange_strong(closed, 0)) {
+      for (Loop *each : shared.loops) // the sessions' memory is in their loops' arenas
+        asio::post(each->io, trim_thread_memory);
+      closed = 0;
+    }
+    sweep(loop, shared, trims, closed);
   });
 }
 
@@ -479,10 +685,11 @@ struct HttpServer::Impl {
     shared.router = std::move(router);
     shared.limits = limits;
     shared.log = std::move(log);
+    shared.budget = std::make_unique<BodyBudget>(limits.body_budget, limits.address_body_budget);
     if (threads == 0)
       threads = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < threads; ++i)
-      loops.push_back(std::make_unique<Loop>());
+      shared.loops.push_back(loops.emplace_back(std::make_unique<Loop>()).get());
     acceptor.emplace(loops.front()->io);
     accept_retry.emplace(loops.front()->io);
     blocking.emplace(std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
@@ -564,7 +771,7 @@ void HttpServer::start() {
     return;
   impl.accept();
   for (auto &loop : impl.loops) {
-    sweep(*loop);
+    sweep(*loop, impl.shared, loop == impl.loops.front());
     impl.threads.emplace_back([&io = loop->io] {
       for (;;) {
         try {
@@ -592,6 +799,8 @@ void HttpServer::stop() {
   error_code ec;
   impl.acceptor->close(ec);
   impl.blocking->join();
+  for (WorkPool *pool : impl.shared.router.pools())
+    pool->stop();
 }
 
 } // namespace pib

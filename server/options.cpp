@@ -2,6 +2,7 @@
 
 #include "mail/address.h"
 #include "mail/delivery.h"
+#include "static_files.h"
 
 #include <arpa/inet.h>
 
@@ -70,7 +71,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
         "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
-        "--header-timeout", "--body-timeout", "--add-user", "--remove-user"};
+        "--header-timeout", "--body-timeout", "--body-budget", "--address-body-budget",
+        "--add-user", "--remove-user"};
     if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
       return fail("unknown option " + std::string(name));
     if (!value) {
@@ -154,6 +156,15 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       (name == "--header-timeout" ? parsed.options.connections.header_timeout
                                   : parsed.options.connections.body_timeout) =
           std::chrono::seconds(*seconds);
+    } else if (name == "--body-budget" || name == "--address-body-budget") {
+      auto mib = parse_count(*value, max_body_budget_option);
+      if (!mib || *mib < min_body_budget_option)
+        return fail("bad size '" + std::string(*value) + "' for " + std::string(name) + " (" +
+                    std::to_string(min_body_budget_option) + " to " +
+                    std::to_string(max_body_budget_option) + " MiB; one photo upload must fit)");
+      (name == "--body-budget" ? parsed.options.connections.body_budget
+                               : parsed.options.connections.address_body_budget) =
+          static_cast<std::size_t>(*mib) * mebibyte;
     } else if (name == "--add-user" || name == "--remove-user") {
       if (parsed.options.command != community::AccountCommand::None)
         return fail("give one account command at a time");
@@ -193,7 +204,7 @@ std::string usage_text(std::string_view program,
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
           "       [--mail-attempts N] [--mail-retry SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
-          "       [--help]\n";
+          "       [--body-budget MIB] [--address-body-budget MIB] [--help]\n";
   text += "       ";
   text += program;
   text += " [--state-dir DIR] --add-user NAME | --remove-user NAME | --list-users\n"
@@ -202,7 +213,9 @@ std::string usage_text(std::string_view program,
           "  --port N       port to listen on, 0 picks a free one (default ";
   text += std::to_string(defaults.port);
   text += ")\n  --content DIR  content folder; repeat it to serve several, a path\n"
-          "                 is answered by the first folder holding that file\n"
+          "                 is answered by the first folder holding that file;\n"
+          "                 a root that pib-content publishes to is served by its\n"
+          "                 live generation, which may switch at any time\n"
           "                 (default ";
   text += folders;
   text += ")\n  --host ADDR    address to bind (default ";
@@ -246,6 +259,12 @@ std::string usage_text(std::string_view program,
   text += ")\n  --body-timeout SECONDS  and then its whole body within this (default ";
   text += std::to_string(
       std::chrono::duration_cast<std::chrono::seconds>(defaults.connections.body_timeout).count());
+  text += ")\n  --body-budget MIB  request bodies in flight, in memory or being written\n"
+          "                 to the upload folder, in MiB; past it a request is\n"
+          "                 refused 503 before its body is read (default ";
+  text += std::to_string(defaults.connections.body_budget / mebibyte);
+  text += ")\n  --address-body-budget MIB  the same for one client address (default ";
+  text += std::to_string(defaults.connections.address_body_budget / mebibyte);
   text += ")\n  --add-user NAME     add a community user; the password is read from\n"
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"
@@ -276,6 +295,8 @@ ContentRoots open_content_folders(const std::vector<ContentFolder> &folders) {
     std::filesystem::path root = std::filesystem::canonical(folder.path, ec);
     if (ec)
       return fail(folder.path, ": " + ec.message());
+    if (std::string problem = content_folder_problem(root); !problem.empty())
+      return fail(folder.path, problem);
     result.roots.push_back(std::move(root));
   }
   if (result.roots.empty())

@@ -33,6 +33,9 @@ struct ServerOptions {
 };
 
 inline constexpr std::size_t max_hits_option = 1000000;
+// MiB: a budget must hold one whole photo upload.
+inline constexpr std::size_t min_body_budget_option =
+    (mail::max_upload_body + mebibyte - 1) / mebibyte;
 
 struct ParsedOptions {
   enum class Action { Run, Help, Error };
@@ -48,8 +51,11 @@ struct ParsedOptions {
 // with --outbox), --mail-from ADDRESS, --studio-address ADDRESS (empty:
 // none), --upload-expiry SECONDS, --mail-rate N, the community option
 // --login-attempts N, the connection deadlines --header-timeout SECONDS
-// and --body-timeout SECONDS (1 to max_timeout_option), one of the commands --add-user NAME, --remove-user
-// NAME, --list-users, and --help; "--opt=value" works too.
+// and --body-timeout SECONDS (1 to max_timeout_option), the bounds on
+// request bodies in flight --body-budget MIB and --address-body-budget MIB
+// (min_body_budget_option to max_body_budget_option), one of the commands
+// --add-user NAME, --remove-user NAME, --list-users, and --help;
+// "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);
 

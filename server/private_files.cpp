@@ -108,6 +108,14 @@ bool write_private_file(const fs::path &folder, std::string_view name,
   return true;
 }
 
+void remove_temporary_files(const fs::path &folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().starts_with(temporary_prefix))
+      ::unlink(it->path().c_str());
+  }
+}
+
 std::string random_hex(std::size_t bytes) {
   if (sodium_init() < 0) // 1 when already done
     std::abort();

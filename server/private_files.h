@@ -33,6 +33,10 @@ bool write_private_file(const std::filesystem::path &folder,
 // Prefix of the temporary files of write_private_file.
 inline constexpr std::string_view temporary_prefix = ".tmp-";
 
+// Deletes the temporary files in `folder` (ours by their prefix): at start,
+// what a killed run left half-written.
+void remove_temporary_files(const std::filesystem::path &folder);
+
 // `bytes` random bytes from the system's secure source, in lower-case hex.
 std::string random_hex(std::size_t bytes);
 

@@ -85,6 +85,22 @@ std::optional<fs::path> resolve_content_file(const std::vector<fs::path> &roots,
   return std::nullopt;
 }
 
+bool is_published_root(const fs::path &root) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(root / "live", ec)) ||
+         fs::is_directory(fs::symlink_status(root / "generations", ec));
+}
+
+std::string content_folder_problem(const fs::path &root) {
+  if (!is_published_root(root))
+    return {};
+  std::error_code ec;
+  const fs::path generation = fs::canonical(root / "live", ec);
+  if (ec || !fs::is_directory(generation, ec) || generation == root || !is_within(root, generation))
+    return " is a published content root without a live generation (publish to it first)";
+  return {};
+}
+
 std::string_view content_type_for(std::string_view file_name) {
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
       {"xml", "application/xml; charset=utf-8"},
@@ -197,10 +213,11 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
 namespace {
 
 // The content folders, opened once: files are looked up below each one's
-// descriptor.
+// descriptor (a published root's: below its live generation's).
 struct ContentFolders {
   std::vector<fs::path> roots;
   std::vector<int> fds;
+  std::vector<bool> published;
 };
 
 struct OpenedFile {
@@ -218,6 +235,79 @@ int open_beneath(int root_fd, const std::string &relative) {
   return static_cast<int>(::syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how));
 }
 
+// The live generation of a published root, as a directory descriptor: the
+// link is read once, so what is opened below it comes from one generation
+// however often it is switched meanwhile. -1 when it has none inside the
+// root.
+int open_live(int root_fd, const fs::path &root) {
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  int fd = static_cast<int>(::syscall(SYS_openat2, root_fd, "live", &how, sizeof how));
+  if (fd < 0 && errno == ENOSYS) {
+    std::error_code ec;
+    const fs::path generation = fs::canonical(root / "live", ec);
+    if (!ec && generation != root && is_within(root, generation))
+      fd = ::open(generation.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  return fd;
+}
+
+// The path a descriptor was opened at.
+fs::path path_of(int fd) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+}
+
+// The file below one folder's descriptor, resolved as open_beneath does;
+// `folder` is its path (null: the descriptor's own), for the check of a
+// symlink that leaves it.
+int open_in_folder(int folder_fd, const fs::path *folder, const std::string &relative,
+                   std::string_view decoded_path) {
+  int fd = open_beneath(folder_fd, relative);
+  if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) {
+    // A symlink that leaves the folder (it may come back into it), or a
+    // kernel without openat2: the path is resolved in full and checked.
+    // O_NOFOLLOW refuses a symlink swapped in for the last component since.
+    if (auto file = resolve_content_file(folder ? *folder : path_of(folder_fd), decoded_path))
+      fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  }
+  return fd;
+}
+
+bool same_directory(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The file in a published root's live generation. A generation removed
+// after its link was read (the publisher keeps only the last few) is left
+// for the live one, so a switch never answers 404 for a file both have.
+int open_in_live(int root_fd, const fs::path &root, const std::string &relative,
+                 std::string_view decoded_path) {
+  int live = open_live(root_fd, root);
+  for (int attempt = 0; live >= 0; ++attempt) {
+    const int fd = open_in_folder(live, nullptr, relative, decoded_path);
+    const int error = errno;
+    if (fd >= 0 || error != ENOENT || attempt > 0) {
+      ::close(live);
+      errno = error;
+      return fd;
+    }
+    const int now = open_live(root_fd, root);
+    const bool switched = now >= 0 && !same_directory(now, live);
+    ::close(live);
+    if (!switched) {
+      if (now >= 0)
+        ::close(now);
+      errno = error;
+      return -1;
+    }
+    live = now;
+  }
+  return -1;
+}
+
 // The first folder holding a regular file at `decoded_path`.
 std::optional<OpenedFile> open_content_file(const ContentFolders &folders,
                                             std::string_view decoded_path) {
@@ -225,14 +315,9 @@ std::optional<OpenedFile> open_content_file(const ContentFolders &folders,
   if (!relative)
     return std::nullopt;
   for (std::size_t i = 0; i < folders.roots.size(); ++i) {
-    int fd = open_beneath(folders.fds[i], *relative);
-    if (fd < 0 && (errno == EXDEV || errno == ENOSYS)) {
-      // A symlink that leaves the folder (it may come back into it), or a
-      // kernel without openat2: the path is resolved in full and checked.
-      // O_NOFOLLOW refuses a symlink swapped in for the last component since.
-      if (auto file = resolve_content_file(folders.roots[i], decoded_path))
-        fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    }
+    const int fd = folders.published[i]
+                       ? open_in_live(folders.fds[i], folders.roots[i], *relative, decoded_path)
+                       : open_in_folder(folders.fds[i], &folders.roots[i], *relative, decoded_path);
     if (fd < 0)
       continue;
     struct stat info {};
@@ -287,6 +372,7 @@ void register_static_routes(Router &router, std::vector<fs::path> roots) {
     if (fd < 0)
       continue; // gone since it was checked: nothing is served from it
     folders->fds.push_back(fd);
+    folders->published.push_back(is_published_root(root));
     folders->roots.push_back(std::move(root));
   }
   // Refused, missing and directory paths all answer 404, so a client cannot

@@ -32,6 +32,17 @@ std::optional<std::filesystem::path>
 resolve_content_file(const std::vector<std::filesystem::path> &roots,
                      std::string_view decoded_path);
 
+// A published content root (see tools/content): `live` is a symbolic link
+// to the generation served, generations/N, which the publisher switches in
+// one step. The server resolves `live` once for each request, so every
+// file it serves is whole and from one generation, and a switch needs no
+// restart.
+bool is_published_root(const std::filesystem::path &root);
+
+// Empty when `root` can be served: a plain folder, or a published root with
+// a live generation; else what is wrong with it.
+std::string content_folder_problem(const std::filesystem::path &root);
+
 // Content-Type for a file name or URL path, chosen by the extension of its
 // last segment (case-insensitive); application/octet-stream when unknown.
 std::string_view content_type_for(std::string_view file_name);
@@ -56,8 +67,9 @@ struct RangeRequest {
 RangeRequest parse_range(std::string_view header, std::uint64_t size);
 
 // Installs the GET/HEAD fallback that serves files from `roots` (canonical,
-// searched in order), with single byte ranges; If-Range, which no
-// validator of ours can match, gets the whole file.
+// searched in order; a published root by its live generation), with single
+// byte ranges; If-Range, which no validator of ours can match, gets the
+// whole file.
 void register_static_routes(Router &router,
                             std::vector<std::filesystem::path> roots);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the games' sounds into data/sounds/ (16-bit PCM WAV, mono, 22.05 kHz):
-#   hit_1, right, wrong, song (a loop), ballBounce, onCompleteSound;
+#   hit_1, right, wrong, song (a loop), ballBounce, onCompleteSound (Welsh), onCompleteSound_en;
 #   the drum kit's snare, smalltom, medtom, floortom, kick, cymbal;
 #   the musical pond's loops frog1, frog2, frog3, duck;
 #   the composer's notes <who>_sound, <who>_fast_sound, <who>_slow_sound (who: pib, fizzo,
@@ -139,9 +139,13 @@ if wanted ballBounce; then
   done_sound ballBounce
 fi
 
-# Game over, well played: a brass "ta-da" and a cheer.
-if wanted onCompleteSound; then
-  midi "$WORK/tada.mid" <<'SCORE'
+# Game over, well played: a brass "ta-da" and a cheer, one per language (the Welsh one is the
+# game's own name). Asset, eSpeak NG voice, the cheer.
+for cheer in "onCompleteSound cy Hwrê!" "onCompleteSound_en en-gb Hooray!"; do
+  set -- $cheer
+  wanted "$1" || continue
+  if [ ! -f "$WORK/tada1.wav" ]; then
+    midi "$WORK/tada.mid" <<'SCORE'
 tempo 132
 program 0 56
 program 1 48
@@ -156,14 +160,15 @@ note 1 1.00 1.80 64 85
 note 1 1.00 1.80 67 85
 note 2 1.00 0.50 48 110
 SCORE
-  render "$WORK/tada.mid" "$WORK/tada.wav"
-  sox -R "$WORK/tada.wav" -c 1 -r 44100 "$WORK/tada1.wav" trim 0 1.9
-  espeak-ng -v cy -p 78 -s 150 -a 160 -w "$WORK/cheer22.wav" "Hwrê!"
-  sox -R "$WORK/cheer22.wav" -r 44100 "$WORK/cheer.wav" pad 1.15 0
-  sox -R -m -v 0.7 "$WORK/tada1.wav" -v 1.0 "$WORK/cheer.wav" "$WORK/complete.wav"
-  finish "$WORK/complete.wav" "$OUT/onCompleteSound.wav" fade q 0 -0 0.4
-  done_sound onCompleteSound
-fi
+    render "$WORK/tada.mid" "$WORK/tada.wav"
+    sox -R "$WORK/tada.wav" -c 1 -r 44100 "$WORK/tada1.wav" trim 0 1.9
+  fi
+  espeak-ng -v "$2" -p 78 -s 150 -a 160 -w "$WORK/cheer22_$1.wav" "$3"
+  sox -R "$WORK/cheer22_$1.wav" -r 44100 "$WORK/cheer_$1.wav" pad 1.15 0
+  sox -R -m -v 0.7 "$WORK/tada1.wav" -v 1.0 "$WORK/cheer_$1.wav" "$WORK/complete_$1.wav"
+  finish "$WORK/complete_$1.wav" "$OUT/$1.wav" fade q 0 -0 0.4
+  done_sound "$1"
+done
 
 # ---------------------------------------------------------------- the song
 
@@ -348,7 +353,7 @@ voice_over() {
   fi
 }
 voice_over en en-gb "Let's make music! Tap Pib and friends to switch their notes on."
-voice_over cy cy "Dewch i greu cerddoriaeth! Pwysa ar Pib a'i ffrindiau i droi'r nodau ymlaen."
+voice_over cy cy "Dere i greu cerddoriaeth! Pwysa ar Pib a'i ffrindiau i droi'r nodau ymlaen."
 
 [ "$made" = 0 ] && echo "make-game-sounds: all sounds present (--force remakes them)"
 exit 0

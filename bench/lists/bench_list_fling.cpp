@@ -1,78 +1,38 @@
-// A fling on a generated 200-entry video list, drawn by the real view offscreen with the
+// Flings on a generated video list of 4,000 songs (past the catalogue's cap of 2,000, read by
+// the benchmark's own subclass of the video list), drawn by the real view offscreen with the
 // software renderer. For every frame of the drags and glides it times the frame's work on the
-// UI thread: the physics step (the clock's advance: drag frame, glide steps, item moves and the
-// bindings they set off) plus the frame itself (polish, synchronisation and rendering, from
-// afterAnimating to frameSwapped). Prints p50, p99 and the slowest frame. Goal: p99 <= 4 ms.
-//   bench_list_fling [--flings N] [--no-background]
+// UI thread: the physics step (the clock's advance: drag frame, glide steps, item moves, the
+// bindings they set off and the delegates made or given new entries) plus the frame itself
+// (polish, synchronisation and rendering, from afterAnimating to frameSwapped). Prints p50,
+// p99 and the slowest frame, the delegates made, and the memory. Goal: p99 <= 4 ms.
+//   bench_list_fling [--entries N] [--flings N] [--no-background]
 
 #include "../frame_timing.h"
+#include "video_catalogue.h"
+#include "controls/scroll/windowed_repeater.h"
+#include "controls/text/text_fit.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "platform/file_area.h"
 #include "platform/http.h"
 #include "platform/manual_clock.h"
+#include "platform/process_memory.h"
 #include "screens/lists/screen_selection_video.h"
 #include "support/scripted_monitor.h"
-#include "support/test_server.h"
 
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
-
-namespace {
-
-constexpr int SHOWS = 20;
-constexpr int VIDEOS_PER_SHOW = 10;
-
-// 200 videos in 20 shows, their thumbnails stored in the cache (the songs' own pictures).
-bool make_catalogue(const QString& bundle, const QString& storage)
-{
-    QStringList pictures;
-    QDirIterator it(QStringLiteral(PIB_CONTENT_DIR "/img"), {QStringLiteral("vid_*.jpg")});
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly) || !write_file(storage, "img/" + QFileInfo(f).fileName(), f.readAll()))
-            return false;
-        pictures << QFileInfo(f).fileName();
-    }
-    if (pictures.isEmpty())
-        return false;
-    pictures.sort();
-    QString xml = QStringLiteral("<videos><timestamp>1</timestamp>");
-    int n = 0;
-    for (int s = 0; s < SHOWS; ++s) {
-        xml += QStringLiteral("<show name=\"Show %1\">").arg(s + 1);
-        for (int v = 0; v < VIDEOS_PER_SHOW; ++v, ++n) {
-            const QString link = n % 2 ? QStringLiteral("http://127.0.0.1:1/video/%1.mp4").arg(n)
-                                       : QStringLiteral("/video/song_%1.mp4").arg(n);
-            xml += QStringLiteral("<video><video_title>Song %1</video_title><video_desc>&lt;b&gt;Song %1&lt;/b&gt;"
-                                  "&lt;br/&gt;Sing along with Pib and friends, all the way to the end.</video_desc>"
-                                  "<video_img>http://127.0.0.1:1/img/%2</video_img><video_link>%3</video_link>"
-                                  "<video_link_android>%3</video_link_android></video>")
-                       .arg(n + 1)
-                       .arg(pictures.at(n % pictures.size()), link);
-        }
-        xml += QStringLiteral("</show>");
-    }
-    xml += QStringLiteral("</videos>");
-    return write_file(bundle, QStringLiteral("xml/en-vod.xml"), xml.toUtf8());
-}
-
-} // namespace
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -80,12 +40,18 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setFont(QFont(QStringLiteral("Andika")));
     const QStringList args = app.arguments();
-    const int flings = args.contains("--flings") ? args.value(args.indexOf("--flings") + 1).toInt() : 4;
+    auto option = [&](const char* name, int fallback) {
+        const qsizetype i = args.indexOf(QString::fromLatin1(name));
+        return i > 0 && i + 1 < args.size() ? std::max(1, args.at(i + 1).toInt()) : fallback;
+    };
+    const int entries = option("--entries", 4000);
+    const int flings = option("--flings", 8);
     const bool background = !args.contains("--no-background");
 
     QTemporaryDir bundle;
     QTemporaryDir storage;
-    if (!make_catalogue(bundle.path(), storage.path())) {
+    const QByteArray xml = bench_lists::video_catalogue(entries, QStringLiteral(PIB_CONTENT_DIR), storage.path());
+    if (xml.isEmpty() || !write_file(storage.path(), bench_lists::CATALOGUE, xml)) {
         std::fputs("bench_list_fling: no song pictures under content/img\n", stderr);
         return 1;
     }
@@ -98,17 +64,19 @@ int main(int argc, char** argv)
     Http http(1000);
     ManualClock clock;
 
-    ScreenSelectionVideo screen({global, files, http, clock});
+    const CatalogueList::Services services{global, files, http, clock};
+    std::unique_ptr<ScreenSelectionVideo> screen = entries > bench_lists::video_cap()
+                                                       ? std::make_unique<bench_lists::UncappedVideoList>(services)
+                                                       : std::make_unique<ScreenSelectionVideo>(services);
     QFile texts(QStringLiteral(PIB_DATA_DIR "/xml/language_en.xml"));
     texts.open(QIODevice::ReadOnly);
-    screen.setup_text(Catalogue::parse(texts.readAll()), QStringLiteral("en"));
-    screen.init();
-    for (int i = 0; i < SHOWS * VIDEOS_PER_SHOW; ++i)
-        clock.advance(ScreenSelectionVideo::THUMBNAIL_PAUSE_MS);
+    screen->setup_text(Catalogue::parse(texts.readAll()), QStringLiteral("en"));
 
     QQuickWindow window;
     window.resize(640, 960);
     QQmlEngine engine;
+    TextFit text_fit; // as the app's window has it
+    engine.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit);
     QQmlComponent component(&engine);
     component.setData(QByteArrayLiteral("import QtQuick\nimport \"qrc:/pib/qml\"\nimport \"qrc:/pib/screens/lists\"\n"
                                         "Item { id: r; property var screen; property bool background: true\n"
@@ -117,7 +85,7 @@ int main(int argc, char** argv)
                                         "  VideoListView { screen: r.screen } }\n"),
                       QUrl(QStringLiteral("qrc:/bench/Stage.qml")));
     QObject* root = component.createWithInitialProperties(
-        {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(&screen)}, {QStringLiteral("background"), background}});
+        {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen.get())}, {QStringLiteral("background"), background}});
     auto* item = qobject_cast<QQuickItem*>(root);
     if (!item) {
         std::fprintf(stderr, "bench_list_fling: the view did not load: %s\n", qPrintable(component.errorString()));
@@ -127,49 +95,27 @@ int main(int argc, char** argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+    // As the shell does: the view first, then the list is built into it.
+    screen->init();
+    if (screen->entries().size() != entries) {
+        std::fprintf(stderr, "bench_list_fling: %lld entries built, not %d\n", qint64(screen->entries().size()), entries);
+        return 1;
+    }
+    const qint64 opened_kib = resident_kib();
+    // Every thumbnail in, the whole chain through.
+    for (int i = 0; i < entries; ++i)
+        clock.advance(ScreenSelectionVideo::THUMBNAIL_PAUSE_MS);
     QTest::qWait(200);
+    const qint64 thumbnails_kib = resident_kib();
 
-    // Frame timing: afterAnimating opens the frame (polish follows), frameSwapped closes it.
-    QElapsedTimer clock_ns;
-    clock_ns.start();
-    qint64 frame_start = 0;
-    double frame_ms = 0;
-    bool frame_done = false;
-    QObject::connect(&window, &QQuickWindow::afterAnimating, [&] { frame_start = clock_ns.nsecsElapsed(); });
-    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
-        frame_ms = double(clock_ns.nsecsElapsed() - frame_start) / 1e6;
-        frame_done = true;
-    });
-    auto wait_frame = [&] {
-        frame_done = false;
-        window.update();
-        QDeadlineTimer deadline(2000);
-        while (!frame_done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return frame_done;
-    };
-
-    qreal top_y = screen.holder_mc()->y();
+    FrameTimer timer(window, clock);
+    const qreal top_y = screen->holder_mc()->y();
     qreal low_y = top_y;
-    std::vector<double> work;
-    std::vector<double> physics_only;
-    std::vector<double> render_only;
-    IOSScrollArea* area = screen.scrollbar_mc();
-    // One frame: the physics step, then the frame it causes.
+    IOSScrollArea* area = screen->scrollbar_mc();
     auto step = [&](const std::function<void()>& input) {
-        const qint64 t0 = clock_ns.nsecsElapsed();
-        if (input)
-            input();
-        clock.advance(Clock::FRAME_MS);
-        const double physics = double(clock_ns.nsecsElapsed() - t0) / 1e6;
-        if (!wait_frame())
-            return;
-        low_y = std::min(low_y, screen.holder_mc()->y());
-        physics_only.push_back(physics);
-        render_only.push_back(frame_ms);
-        work.push_back(physics + frame_ms);
+        timer.step(input);
+        low_y = std::min(low_y, screen->holder_mc()->y());
     };
-
     const QPoint start(320, 820);
     for (int f = 0; f < flings; ++f) {
         const int dir = (f % 4 < 2) ? -1 : 1; // two flings down the list, two back up
@@ -184,19 +130,24 @@ int main(int argc, char** argv)
         for (int i = 0; i < 2000 && area->gliding(); ++i)
             step({});
     }
+    int made = 0;
+    int shown = 0;
+    for (const WindowedRepeater* r : item->findChildren<WindowedRepeater*>()) {
+        made += r->made();
+        shown += r->count();
+    }
 
-    std::printf("bench_list_fling: %d entries, %zu frames over %d flings%s\n", SHOWS * VIDEOS_PER_SHOW, work.size(),
-                flings, background ? "" : " (no background)");
-    std::printf("  the list travelled %.0f px of its %.0f\n", top_y - low_y, screen.holder_mc()->height());
-    std::printf("  frame work (physics + polish/sync/render): p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
-                percentile(work, 0.5), percentile(work, 0.99), percentile(work, 1.0));
-    std::printf("  physics step:                             p50 %.2f ms  p99 %.2f ms\n", percentile(physics_only, 0.5),
-                percentile(physics_only, 0.99));
-    std::printf("  polish/sync/render:                       p50 %.2f ms  p99 %.2f ms\n", percentile(render_only, 0.5),
-                percentile(render_only, 0.99));
-    const bool met = percentile(work, 0.99) <= 4.0;
-    std::printf("  goal p99 <= 4 ms: %s\n", met ? "met" : "NOT met");
-    screen.clean_up();
+    std::printf("bench_list_fling: %d entries in %d shows, %d flings%s\n", entries,
+                (entries + bench_lists::VIDEOS_PER_SHOW - 1) / bench_lists::VIDEOS_PER_SHOW, flings,
+                background ? "" : " (no background)");
+    std::printf("  the list travelled %.0f px of its %.0f (about %.0f entries)\n", top_y - low_y,
+                screen->holder_mc()->height(), (top_y - low_y) / ScreenSelectionVideo::ENTRY_STEP);
+    timer.report("  fling");
+    std::printf("  delegates made: %d (shows and videos), %d showing at the end\n", made, shown);
+    std::printf("  resident memory: %lld KiB after opening, %lld KiB with every thumbnail in, %lld KiB after the "
+                "flings\n",
+                opened_kib, thumbnails_kib, resident_kib());
+    screen->clean_up();
     delete root;
     return 0;
 }

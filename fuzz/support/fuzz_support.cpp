@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,27 @@ QList<QByteArray> split(const QByteArray& input, int count)
     while (parts.size() < count)
         parts << QByteArray();
     return parts;
+}
+
+void repeat_piece(QByteArray& data, qsizetype max_len, const std::function<qsizetype(qsizetype)>& pick)
+{
+    if (data.isEmpty() || data.size() >= max_len)
+        return;
+    qsizetype at = pick(data.size());
+    QByteArray piece;
+    qsizetype open = data.indexOf('<', at);
+    if (open < 0)
+        open = data.indexOf('<');
+    const qsizetype close = open >= 0 ? data.indexOf('>', open) : -1;
+    if (close > open && pick(4) != 0) {
+        at = open;
+        piece = data.mid(open, close - open + 1);
+    } else {
+        piece = data.mid(at, 1 + pick(64));
+    }
+    const qsizetype times = qsizetype(1) << pick(13);
+    const qsizetype room = (max_len - data.size()) / piece.size();
+    data.insert(at, piece.repeated(std::min(times, room)));
 }
 
 bool put_file(const QString& path, const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -35,6 +36,12 @@ QMap<QString, QByteArray> snapshot(const QString& root);
 // The input cut at separator lines "--8<--" into at most count parts (the last keeps the rest);
 // missing parts are empty.
 QList<QByteArray> split(const QByteArray& input, int count);
+
+// Inserts a piece of data repeated in place, so that nesting and lists grow past any cap: most
+// often an element's opening tag (the first from a picked place on), else a few bytes there;
+// 1 to 4,096 copies (repeated again, they multiply), never past max_len bytes in all. pick(n)
+// gives a number below n (n > 0).
+void repeat_piece(QByteArray& data, qsizetype max_len, const std::function<qsizetype(qsizetype)>& pick);
 
 // Writes bytes to a file (making its folder), outside any project code; false on failure.
 bool put_file(const QString& path, const QByteArray& bytes);

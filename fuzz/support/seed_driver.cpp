@@ -1,6 +1,8 @@
 // Stands in for libFuzzer where there is none (the GCC build and ctest): runs the target over
 // every seed file, then over deterministic mutations of them (xorshift with a fixed seed: bit
-// flips, byte changes, insertions, deletions, truncation, duplication and splicing).
+// flips, byte changes, insertions, deletions, truncation, duplication and splicing, and at times
+// a piece, often an element's opening tag, repeated up to thousands of times, so that
+// deep nesting and long lists are reached within the fixed runs).
 //
 //   fuzz_<target> [--mutations N] [--seed S] [--max-len BYTES] FILE_OR_FOLDER...
 #include "fuzz_support.h"
@@ -48,7 +50,7 @@ QByteArray mutate(const std::vector<QByteArray>& seeds, XorShift& rng, qsizetype
     QByteArray data = seeds[size_t(rng.below(qsizetype(seeds.size())))];
     const int steps = 1 + int(rng.below(6));
     for (int s = 0; s < steps; ++s) {
-        switch (rng.below(9)) {
+        switch (rng.below(10)) {
         case 0: // flip a bit
             if (!data.isEmpty())
                 data[rng.below(data.size())] ^= char(1u << rng.below(8));
@@ -97,6 +99,10 @@ QByteArray mutate(const std::vector<QByteArray>& seeds, XorShift& rng, qsizetype
                 data.replace(at, 1 + rng.below(std::min<qsizetype>(8, data.size() - at)),
                              TOKENS[rng.below(qsizetype(std::size(TOKENS)))]);
             }
+            break;
+        case 9: // now and then, a piece repeated many times (depth, count)
+            if (rng.below(8) == 0)
+                fuzz::repeat_piece(data, max_len, [&rng](qsizetype n) { return rng.below(n); });
             break;
         }
     }

@@ -1,10 +1,13 @@
-// The catalogue reader on any bytes: every lookup the screens make, and the stored form of a
-// catalogue (what the updater writes) must parse again and read back the same, or be refused
-// (empty) when the document holds text that is not Unicode.
+// The catalogue reader on any bytes up to a download's size cap: what it takes nests no deeper
+// than its format can and holds no more rows than its kind keeps; every lookup the screens make,
+// and the stored form of a catalogue (what the updater writes) must parse again and read back
+// the same, or be refused (empty) when the document holds text that is not Unicode.
 #include "core/catalogue/catalogue.h"
 #include "fuzz_support.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,20 +38,51 @@ QStringList view(const QDomDocument& doc, const QStringList& keys)
     return out;
 }
 
-// The first element names of the document: the language keys a screen could read.
-QStringList element_names(const QDomDocument& doc)
+// Walks every element in document order, without recursion: the first 32 element names (the
+// language keys a screen could read), and the deepest nesting (the root is 1).
+QStringList element_names(const QDomDocument& doc, int* deepest)
 {
     QStringList names;
     QSet<QString> seen;
-    const QDomNodeList all = doc.elementsByTagName(QStringLiteral("*"));
-    for (int i = 0; i < all.size() && names.size() < 32; ++i) {
-        const QString name = all.item(i).toElement().tagName();
-        if (!seen.contains(name)) {
-            seen.insert(name);
-            names << name;
+    const QDomElement root = doc.documentElement();
+    QDomElement e = root;
+    int depth = 1;
+    *deepest = 0;
+    while (!e.isNull()) {
+        *deepest = std::max(*deepest, depth);
+        if (names.size() < 32 && !seen.contains(e.tagName())) {
+            seen.insert(e.tagName());
+            names << e.tagName();
         }
+        QDomElement next = e.firstChildElement();
+        if (!next.isNull())
+            ++depth;
+        while (next.isNull() && e != root) {
+            next = e.nextSiblingElement();
+            if (next.isNull()) {
+                e = e.parentNode().toElement();
+                --depth;
+            }
+        }
+        e = next;
     }
     return names;
+}
+
+// Rows past their kind's limit never reach a screen.
+void check_row_limits(const QDomDocument& doc)
+{
+    const QDomElement root = doc.documentElement();
+    for (const Catalogue::RowLimit& limit : Catalogue::row_limits(root.tagName())) {
+        qsizetype found = 0;
+        if (limit.row == u"*") {
+            for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                ++found;
+        } else {
+            found = Catalogue::rows(doc, limit.row).size();
+        }
+        FUZZ_CHECK(found <= limit.max, QStringLiteral("%1 %2 rows in <%3>").arg(found).arg(limit.row, root.tagName()));
+    }
 }
 
 // Every name and text that the stored form keeps is UTF-16 without lone surrogates (some
@@ -86,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (doc.isNull())
         return 0;
 
-    const QStringList keys = element_names(doc);
+    int deepest = 0;
+    const QStringList keys = element_names(doc, &deepest);
+    FUZZ_CHECK(deepest <= Catalogue::MAX_DEPTH, QStringLiteral("%1 levels").arg(deepest));
+    check_row_limits(doc);
     const QStringList seen = view(doc, keys);
 
     // What cannot be written is refused whole, never written in part.

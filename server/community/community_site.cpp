@@ -4,6 +4,7 @@
 #include "http.h"
 #include "request_body.h"
 #include "text.h"
+#include "work_pool.h"
 
 #include <algorithm>
 
@@ -102,51 +103,102 @@ std::string credentials_xml(bool correct, std::string_view user,
 CommunitySite::CommunitySite(CommunityOptions options, const fs::path &state_dir)
     : accounts_(accounts_file(state_dir)),
       limits_(options.login_attempts, options.login_attempts * address_factor, login_window),
-      registrations_(registrations_per_hour, std::chrono::hours(1)) {}
+      registrations_(registrations_per_hour, std::chrono::hours(1)),
+      hashing_(std::make_shared<WorkPool>(hashing_threads, hashing_queue)) {}
 
-CommunitySite::Reply CommunitySite::check_credentials(const std::string &client,
-                                                      const std::string &body) {
-  FormFields fields = parse_form(body);
-  if (!fields.contains("username") || !fields.contains("password"))
-    return {400, credentials_xml(false, {})};
-  const std::string &name = fields["username"];
-  const std::string &password = fields["password"];
-  const std::string key = ascii_lower(name.substr(0, longest_name_key));
+CommunitySite::~CommunitySite() { hashing_->stop(); }
+
+Deferred CommunitySite::check_credentials(const Request &req, Response &res) {
+  const std::string type = "application/xml; charset=utf-8";
+  res.set_header("Cache-Control", "no-store");
+  RequestBody body = read_request_body(req, max_credentials_body);
+  if (body.outcome != RequestBody::Outcome::Complete) {
+    refuse_request_body(body, res, credentials_xml(false, {}), type);
+    return {};
+  }
+  FormFields fields = parse_form(body.bytes);
+  if (!fields.contains("username") || !fields.contains("password")) {
+    res.status = 400;
+    res.set_content(credentials_xml(false, {}), type);
+    return {};
+  }
+  std::string name = std::move(fields["username"]);
+  std::string key = ascii_lower(name.substr(0, longest_name_key));
+  const std::string &client = req.remote_addr;
 
   // Counted before the (slow) hash, so that tries sent at once are held to
-  // the limit too.
+  // the limit too; and answered here, so that they never wait for it.
   const LoginLimits::Try attempt = limits_.begin(key, client, Clock::now());
-  if (!attempt.allowed)
-    return {429, credentials_xml(false, {}, "too_many_attempts", attempt.wait_seconds),
-            attempt.wait_seconds};
-  std::optional<std::string> user =
-      name.size() <= longest_name_key ? accounts_.check(name, password)
-                                      : accounts_.check({}, password);
-  if (!user)
-    return {200, credentials_xml(false, {})};
-  limits_.succeeded(attempt, key, client, Clock::now());
-  return {200, credentials_xml(true, *user)};
+  if (!attempt.allowed) {
+    res.status = 429;
+    res.set_header("Retry-After", std::to_string(attempt.wait_seconds));
+    res.set_content(credentials_xml(false, {}, "too_many_attempts", attempt.wait_seconds), type);
+    return {};
+  }
+  auto run = [this, attempt, type, client, key, name,
+              password = std::move(fields["password"])](Response &out) {
+    std::optional<std::string> user = name.size() <= longest_name_key
+                                          ? accounts_.check(name, password)
+                                          : accounts_.check({}, password);
+    if (user)
+      limits_.succeeded(attempt, key, client, Clock::now());
+    out.set_content(credentials_xml(user.has_value(), user.value_or("")), type);
+  };
+  auto busy = [this, attempt, type, client, key](Response &out) {
+    limits_.cancel(attempt, key, client, Clock::now()); // not checked: not a try
+    out.set_content(credentials_xml(false, {}, "busy"), type);
+  };
+  return {std::move(run), std::move(busy)};
+}
+
+Deferred CommunitySite::register_account(Language language, const Request &req,
+                                         Response &res) {
+  RequestBody body = read_request_body(req, max_registration_body);
+  if (body.outcome != RequestBody::Outcome::Complete) {
+    refuse_request_body(body, res);
+    return {};
+  }
+  FormFields fields = parse_form(body.bytes);
+  std::string name = std::move(fields["username"]);
+  std::string password = std::move(fields["password"]);
+  Notice notice = Notice::None;
+  if (!same_origin(req))
+    notice = Notice::Refused;
+  else if (!registrations_.take(req.remote_addr, Clock::now()))
+    notice = Notice::TooMany;
+  else if (password != fields["password2"])
+    notice = Notice::Mismatch;
+  else if (!AccountStore::is_valid_name(name))
+    notice = Notice::BadName;
+  else if (!AccountStore::is_valid_password(password))
+    notice = Notice::BadPassword;
+  std::string shown = name;
+  if (!is_single_line_text(shown) || shown.size() > longest_name_key)
+    shown.clear(); // not shown again
+  if (notice != Notice::None) {
+    secure_page(res, status_for(notice), registration_page(language, notice, shown));
+    return {};
+  }
+  // The new account: its hash, on the hashing pool.
+  auto run = [this, language, name = std::move(name), shown = std::move(shown),
+              password = std::move(password)](Response &out) {
+    const Notice made = notice_for(accounts_.add(name, password));
+    secure_page(out, status_for(made), registration_page(language, made, shown));
+  };
+  auto busy = [this, language, client = req.remote_addr](Response &out) {
+    registrations_.give_back(client, Clock::now());
+    secure_page(out, 503, registration_page(language, Notice::Failed, {}));
+  };
+  return {std::move(run), std::move(busy)};
 }
 
 void CommunitySite::register_routes(Router &router) {
-  // Password hashing takes its time: off the connection threads.
+  // Password hashing takes its time: on its own threads, which nothing
+  // else waits for.
   router.post(
       "/community/api/check_credentials.xml", max_credentials_body,
-      [this](const Request &req, Response &res) {
-        const std::string type = "application/xml; charset=utf-8";
-        RequestBody body = read_request_body(req, max_credentials_body);
-        if (body.outcome != RequestBody::Outcome::Complete) {
-          refuse_request_body(body, res, credentials_xml(false, {}), type);
-          return;
-        }
-        const Reply reply = check_credentials(req.remote_addr, body.bytes);
-        res.status = reply.status;
-        if (reply.retry_after > 0)
-          res.set_header("Retry-After", std::to_string(reply.retry_after));
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(reply.body, type);
-      },
-      true);
+      [this](const Request &req, Response &res) { return check_credentials(req, res); },
+      hashing_);
   router.get("/community/api/check_credentials.xml", [](const Request &, Response &res) {
     res.status = 405;
     res.set_header("Allow", "POST");
@@ -167,28 +219,9 @@ void CommunitySite::register_routes(Router &router) {
     router.post(
         path, max_registration_body,
         [this, language](const Request &req, Response &res) {
-          RequestBody body = read_request_body(req, max_registration_body);
-          if (body.outcome != RequestBody::Outcome::Complete) {
-            refuse_request_body(body, res);
-            return;
-          }
-          FormFields fields = parse_form(body.bytes);
-          std::string &name = fields["username"];
-          std::string &password = fields["password"];
-          Notice notice = Notice::Failed;
-          if (!same_origin(req))
-            notice = Notice::Refused;
-          else if (!registrations_.take(req.remote_addr, Clock::now()))
-            notice = Notice::TooMany;
-          else if (password != fields["password2"])
-            notice = Notice::Mismatch;
-          else
-            notice = notice_for(accounts_.add(name, password));
-          if (!is_single_line_text(name) || name.size() > longest_name_key)
-            name.clear(); // not shown again
-          secure_page(res, status_for(notice), registration_page(language, notice, name));
+          return register_account(language, req, res);
         },
-        true);
+        hashing_);
   }
 }
 

@@ -3,14 +3,17 @@
 #include "community/accounts.h"
 #include "community/community_options.h"
 #include "community/login_limits.h"
+#include "community/pages.h"
+#include "http.h"
 #include "rate_limit.h"
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace pib {
-class Router;
+class WorkPool;
 }
 
 namespace pib::community {
@@ -23,6 +26,11 @@ inline constexpr auto login_window = std::chrono::minutes(15);
 inline constexpr std::size_t address_factor = 20;
 // New accounts per client address per hour through the registration page.
 inline constexpr std::size_t registrations_per_hour = 10;
+// Password hashing (sign-ins and new accounts) runs on threads of its own,
+// this many, each hash taking 64 MiB; at most hashing_queue requests wait
+// for them, and the ones past that are answered 503 at once.
+inline constexpr unsigned hashing_threads = 2;
+inline constexpr std::size_t hashing_queue = 32;
 
 // The community site under /community/ with its own storage, the accounts
 // file community/accounts.sqlite of the state folder.
@@ -40,29 +48,31 @@ inline constexpr std::size_t registrations_per_hour = 10;
 //   fail per address, in login_window) gets 429 with the false reply, an
 //   <error>too_many_attempts</error> child, the wait in whole seconds as
 //   the root's retry_after attribute and as Retry-After; its password is
-//   not checked.
+//   not checked. 503 with Retry-After and an <error>busy</error> child
+//   while hashing_queue sign-ins and new accounts wait for a hash; that
+//   try is not counted.
 //
 // GET /community/ : a front page. GET /community/en/cyfrif/logio-mewn and
 // /community/cy/cyfrif/logio-mewn: the registration page in English and
-// in Welsh; POST there (username, password, password2) makes an account.
+// in Welsh; POST there (username, password, password2) makes an account,
+// or gets 503 with Retry-After while the hashing queue is full.
 class CommunitySite {
 public:
   CommunitySite(CommunityOptions options, const std::filesystem::path &state_dir);
+  ~CommunitySite(); // stops the hashing, which the routes may still name
 
   void register_routes(Router &router);
   AccountStore &accounts() { return accounts_; }
 
-  struct Reply {
-    int status;
-    std::string body;
-    long long retry_after = 0; // seconds, with 429
-  };
-  Reply check_credentials(const std::string &client, const std::string &body);
-
 private:
+  Deferred check_credentials(const Request &req, Response &res);
+  Deferred register_account(Language language, const Request &req, Response &res);
+
   AccountStore accounts_;
   LoginLimits limits_;
   RateLimiter registrations_;
+  // Last, so that it stops before what its jobs use goes.
+  std::shared_ptr<WorkPool> hashing_;
 };
 
 // Where the accounts live in a state folder.

@@ -31,4 +31,14 @@ void LoginLimits::succeeded(const Try &attempt, std::string_view name,
     addresses_.give_back(address, now);
 }
 
+void LoginLimits::cancel(const Try &attempt, std::string_view name, std::string_view address,
+                         Clock::time_point now) {
+  if (!attempt.allowed)
+    return;
+  std::lock_guard lock(mutex_);
+  names_.give_back(name, now);
+  if (attempt.counted_at_address)
+    addresses_.give_back(address, now);
+}
+
 } // namespace pib::community

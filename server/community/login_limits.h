@@ -40,6 +40,9 @@ public:
   // address gets its count back.
   void succeeded(const Try &attempt, std::string_view name, std::string_view address,
                  Clock::time_point now);
+  // The try's password was never checked: what begin() counted is given back.
+  void cancel(const Try &attempt, std::string_view name, std::string_view address,
+              Clock::time_point now);
 
 private:
   std::mutex mutex_;

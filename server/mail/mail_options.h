@@ -17,6 +17,11 @@ struct MailOptions {
   std::chrono::seconds retry_delay{60};    // the first wait after a failed try
 };
 
+// A photo must be smaller than this many bytes.
+inline constexpr std::size_t max_photo_bytes = 2048000;
+// The upload's whole body: the photo and the multipart framing.
+inline constexpr std::size_t max_upload_body = max_photo_bytes + 64 * 1024;
+
 inline constexpr std::size_t max_rate_option = 100000;
 inline constexpr long long max_upload_expiry_option = 7 * 24 * 3600;
 inline constexpr std::size_t max_attempts_option = 100;

@@ -141,12 +141,7 @@ MailQueue::Queued MailQueue::enqueue(std::string_view kind, std::string_view sen
 }
 
 void MailQueue::start() {
-  // Half-written files of an earlier run.
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with(temporary_prefix))
-      fs::remove(it->path(), ec);
-  }
+  remove_temporary_files(folder_); // half-written files of an earlier run
   worker_ = std::thread([this] { run(); });
 }
 

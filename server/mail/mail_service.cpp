@@ -32,6 +32,31 @@ void answer(Response &res, int status, const std::string &body) {
 
 } // namespace
 
+std::optional<std::string> refuse_send_fields(const FormFields &fields) {
+  for (const char *name : send_fields) {
+    if (!fields.contains(name))
+      return "missing_field";
+  }
+  auto field = [&fields](const char *name) -> const std::string & { return fields.at(name); };
+  if (!is_photo_address(field("to_email")) || !is_photo_address(field("from_email")))
+    return "invalid_address";
+  // The header fields one line each: a line break could start a header of
+  // its own. The message goes base64-encoded in the body, where line breaks
+  // are text.
+  for (const char *name : send_fields) {
+    const bool body_text = std::string_view(name) == "message";
+    if (!(body_text ? is_multiline_text(field(name)) : is_single_line_text(field(name))))
+      return "invalid_field";
+  }
+  const std::string &kelpo = field("include_kelpo");
+  if (field("subject").size() > max_subject_bytes ||
+      field("message").size() > max_message_bytes || (kelpo != "yes" && kelpo != "no"))
+    return "invalid_field";
+  if (!UploadStore::is_upload_name(field("attachment")))
+    return "invalid_attachment";
+  return std::nullopt;
+}
+
 fs::path outbox_folder(const MailOptions &options, const fs::path &state_dir) {
   return options.outbox.empty() ? state_dir / "outbox" : fs::path(options.outbox);
 }
@@ -49,12 +74,12 @@ std::unique_ptr<Delivery> make_delivery(const MailOptions &options,
 MailService::MailService(MailOptions options, const fs::path &state_dir,
                          std::unique_ptr<Delivery> delivery)
     : options_(std::move(options)),
-      uploads_(state_dir / "mail" / "uploads", options_.upload_expiry,
-               max_waiting_uploads),
+      uploads_(state_dir / "mail" / "uploads", options_.upload_expiry, waiting_uploads),
       queue_(state_dir / "mail" / "queue", std::move(delivery), options_.attempts,
              options_.retry_delay, max_queued_messages),
       upload_limit_(options_.rate, std::chrono::hours(1)),
-      send_limit_(options_.rate, std::chrono::hours(1)) {}
+      send_limit_(options_.rate, std::chrono::hours(1)),
+      outbox_(options_.smtp_url.empty() ? outbox_folder(options_, state_dir) : fs::path()) {}
 
 MailService::~MailService() {
   {
@@ -67,6 +92,10 @@ MailService::~MailService() {
 }
 
 void MailService::start() {
+  // What a killed run left half-written goes; the rest is taken in.
+  if (!outbox_.empty())
+    remove_temporary_files(outbox_);
+  uploads_.open(std::chrono::system_clock::now());
   queue_.start();
   const auto interval = std::clamp<std::chrono::seconds>(
       options_.upload_expiry / 4, std::chrono::seconds(1), std::chrono::seconds(60));
@@ -84,19 +113,23 @@ void MailService::start() {
 MailService::Reply MailService::upload(const std::string &client,
                                        const UploadedFiles &files) {
   if (!upload_limit_.take(client, Clock::now()))
-    return {429, "error=rate_limited"};
+    return {429, "error=rate_limited",
+            upload_limit_.seconds_until_allowed(client, Clock::now())};
   if (files.count != 1) // none, or two: which one?
     return {400, "error=no_file"};
   if (files.too_large)
     return {413, "error=too_large"};
   if (!is_jpeg(files.data))
     return {415, "error=not_jpeg"};
-  UploadStore::Saved saved = uploads_.save(files.data);
+  UploadStore::Saved saved =
+      uploads_.save(files.data, client, std::chrono::system_clock::now());
   switch (saved.outcome) {
   case UploadStore::Saved::Outcome::Stored:
     return {200, "fileName=" + saved.name};
+  case UploadStore::Saved::Outcome::AddressFull:
+    return {429, "error=rate_limited", saved.retry_after};
   case UploadStore::Saved::Outcome::Full:
-    return {503, "error=busy"};
+    return {503, "error=busy", saved.retry_after};
   case UploadStore::Saved::Outcome::Failed:
     break;
   }
@@ -109,29 +142,11 @@ MailService::Reply MailService::send(const std::string &client,
   if (!send_limit_.take(client, Clock::now()))
     return {429, "rate_limited"};
   FormFields fields = parse_form(body);
-  for (const char *name : send_fields) {
-    if (!fields.contains(name))
-      return {400, "missing_field"};
-  }
+  if (const std::optional<std::string> refused = refuse_send_fields(fields))
+    return {400, *refused};
   const std::string &to = fields["to_email"];
   const std::string &from = fields["from_email"];
-  if (!is_photo_address(to) || !is_photo_address(from))
-    return {400, "invalid_address"};
-  // The header fields one line each: a line break could start a header of
-  // its own. The message goes base64-encoded in the body, where line breaks
-  // are text.
-  for (const char *name : send_fields) {
-    const bool body_text = std::string_view(name) == "message";
-    if (!(body_text ? is_multiline_text(fields[name]) : is_single_line_text(fields[name])))
-      return {400, "invalid_field"};
-  }
   const std::string &kelpo = fields["include_kelpo"];
-  if (fields["subject"].size() > max_subject_bytes ||
-      fields["message"].size() > max_message_bytes ||
-      (kelpo != "yes" && kelpo != "no"))
-    return {400, "invalid_field"};
-  if (!UploadStore::is_upload_name(fields["attachment"]))
-    return {400, "invalid_attachment"};
   std::optional<std::string> photo = uploads_.take(fields["attachment"]);
   if (!photo)
     return {404, "unknown_attachment"};
@@ -158,8 +173,9 @@ MailService::Reply MailService::send(const std::string &client,
 
 void MailService::register_routes(Router &router) {
   // Both store files: off the connection threads. The send only queues.
-  router.post(
-      "/php/upload.php", max_upload_body,
+  // The upload's body is written to the upload folder as it comes.
+  router.post_spooled(
+      "/php/upload.php", max_upload_body, uploads_.folder(),
       [this](const Request &req, Response &res) {
         if (req.body_too_large) {
           res.set_header("Connection", "close");
@@ -167,7 +183,7 @@ void MailService::register_routes(Router &router) {
           return;
         }
         const auto parts = req.is_multipart_form_data()
-                               ? parse_multipart(req.get_header_value("Content-Type"), req.body)
+                               ? parse_multipart(req.get_header_value("Content-Type"), req.body_bytes())
                                : std::nullopt;
         if (!parts) {
           answer(res, 400, "error=not_multipart");
@@ -181,15 +197,13 @@ void MailService::register_routes(Router &router) {
           if (part.data.size() >= max_photo_bytes)
             files.too_large = true;
           else
-            files.data = std::string(part.data);
+            files.data = part.data;
         }
         const Reply reply = upload(req.remote_addr, files);
-        if (reply.status == 429)
-          res.set_header("Retry-After", std::to_string(upload_limit_.seconds_until_allowed(
-                                            req.remote_addr, Clock::now())));
+        if (reply.retry_after > 0)
+          res.set_header("Retry-After", std::to_string(reply.retry_after));
         answer(res, reply.status, reply.body);
-      },
-      true);
+      });
 
   router.post(
       "/php/send.php", max_send_body,

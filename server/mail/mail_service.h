@@ -5,12 +5,15 @@
 #include "mail/mail_queue.h"
 #include "mail/upload_store.h"
 #include "rate_limit.h"
+#include "text.h"
 
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace pib {
@@ -19,16 +22,14 @@ class Router;
 
 namespace pib::mail {
 
-// A photo must be smaller than this many bytes.
-inline constexpr std::size_t max_photo_bytes = 2048000;
-// The upload's whole body: the photo and the multipart framing.
-inline constexpr std::size_t max_upload_body = max_photo_bytes + 64 * 1024;
 // The send's form: two addresses, subject, message and the rest.
 inline constexpr std::size_t max_send_body = 16 * 1024;
 inline constexpr std::size_t max_subject_bytes = 256;
 inline constexpr std::size_t max_message_bytes = 4096;
-// Uploads waiting for their send; more are refused until some go.
-inline constexpr std::size_t max_waiting_uploads = 256;
+// Uploads waiting for their send, in all and from one client address;
+// more are refused until some go. Past the high-water mark, uploads not
+// sent within the short age are deleted, oldest first, to make room.
+inline constexpr UploadLimits waiting_uploads{256, 8, 192, std::chrono::seconds(120)};
 // Messages waiting for delivery; sends are refused (busy) while so many wait.
 inline constexpr std::size_t max_queued_messages = 512;
 
@@ -41,7 +42,9 @@ inline constexpr std::size_t max_queued_messages = 512;
 //   bytes) under 2,048,000 bytes. 200 with "fileName=NAME" (URL-encoded
 //   variables, text/plain), NAME being the server's name for the upload.
 //   Refusals carry "error=CODE": 400 not_multipart or no_file, 413
-//   too_large, 415 not_jpeg, 429 rate_limited, 503 busy, 500 server.
+//   too_large, 415 not_jpeg, 429 rate_limited (past --mail-rate, or while
+//   8 uploads from this address wait for their send), 503 busy (256 wait
+//   in all), 500 server; 429 and 503 with Retry-After.
 //
 // POST /php/send.php
 //   URL-encoded to_email, from_email, message, subject, attachment (a NAME
@@ -62,8 +65,10 @@ public:
   ~MailService();
 
   void register_routes(Router &router);
-  // Starts delivering the queue, and deleting expired uploads now and then,
-  // each on a thread of its own, until destruction.
+  // Deletes the temporary files an earlier run left in the outbox, the
+  // queue and the upload folder; then starts delivering the queue, and
+  // deleting expired uploads now and then, each on a thread of its own,
+  // until destruction.
   void start();
 
   UploadStore &uploads() { return uploads_; }
@@ -73,11 +78,12 @@ private:
   struct Reply {
     int status;
     std::string body;
+    long long retry_after = 0; // seconds, with 429 and 503 when known
   };
   struct UploadedFiles {
     int count = 0;          // "Filedata" parts
     bool too_large = false; // the photo, or the whole body
-    std::string data;       // of the first one
+    std::string_view data;  // of the first one, in the request's body
   };
   Reply upload(const std::string &client, const UploadedFiles &files);
   Reply send(const std::string &client, const std::string &body);
@@ -87,12 +93,18 @@ private:
   MailQueue queue_;
   RateLimiter upload_limit_;
   RateLimiter send_limit_;
+  std::filesystem::path outbox_; // when the messages are delivered there
 
   std::mutex expiry_mutex_;
   std::condition_variable expiry_wake_;
   bool stopping_ = false;
   std::thread expiry_;
 };
+
+// The send's checks of its form, before its upload is looked up: nullopt when
+// the fields may be sent, else the reason it is refused with 400
+// (missing_field, invalid_address, invalid_field or invalid_attachment).
+std::optional<std::string> refuse_send_fields(const FormFields &fields);
 
 // The delivery the options ask for: SMTP to --smtp-url (user and password
 // from PIB_SMTP_USER and PIB_SMTP_PASSWORD), else the outbox folder.

@@ -46,8 +46,11 @@ bool is_plain_ascii(std::string_view text) {
 
 // The subject's header value: as it is when short plain ASCII, else
 // encoded words of at most 45 bytes each (whole UTF-8 sequences), folded.
+// Plain text holding "=?" is encoded too: a reader would take it for the
+// start of an encoded word and show something else than was typed.
 std::string subject_value(std::string_view subject) {
-  if (subject.size() <= 60 && is_plain_ascii(subject))
+  if (subject.size() <= 60 && is_plain_ascii(subject) &&
+      subject.find("=?") == std::string_view::npos)
     return std::string(subject);
   std::string out;
   std::size_t pos = 0;
@@ -107,11 +110,9 @@ std::string compose_message(const PhotoMail &mail,
   if (domain.empty())
     domain = "localhost";
 
-  std::string text = mail.text;
-  if (!text.empty())
-    text += "\n\n";
-  text += "-- \nSent with the Pib app. / Anfonwyd gydag ap Pib.\n";
-  // Every line end of the text (LF, CRLF or a lone CR) as CRLF.
+  // Every line end of the text (LF, CRLF or a lone CR) as CRLF, then the
+  // signature (a lone CR at the text's end is a line end of its own).
+  const std::string &text = mail.text;
   std::string crlf_text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -121,6 +122,9 @@ std::string compose_message(const PhotoMail &mail,
     else
       crlf_text += text[i];
   }
+  if (!text.empty())
+    crlf_text += "\r\n\r\n";
+  crlf_text += "-- \r\nSent with the Pib app. / Anfonwyd gydag ap Pib.\r\n";
 
   std::string out;
   out.reserve(mail.jpeg.size() * 4 / 3 + 4096);

@@ -30,6 +30,7 @@
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
 #include "shell/measure.h"
+#include "shell/label_audit.h"
 #include "shell/tour.h"
 #include "shell/main_shell.h"
 
@@ -223,7 +224,8 @@ public:
             tour_ = std::make_unique<Tour>(Tour::Services{shell_, global_, clock_, [window] { return window->grabWindow(); },
                                                           config_.tour, config_.tour_settle_ms, app_game_keys(),
                                                           [window] { return window->size(); },
-                                                          [window](const QSize& size) { window->resize(size); }});
+                                                          [window](const QSize& size) { window->resize(size); },
+                                                          [window] { return shown_labels(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

@@ -48,6 +48,7 @@ Item {
             color: "#3a2a7a"
             fullPixelSize: root.fontPixelSize
             minimumPixelSize: 16
+            sizeTexts: root.button ? root.button.size_texts : []
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

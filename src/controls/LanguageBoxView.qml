@@ -41,14 +41,12 @@ ModalPanel {
             y: bubble.y + bubble.height - 8
             width: 40
             height: 34
+            // Closed with Z, not by a line back to the start: the GPU renderer's triangles of
+            // an outline that repeats its first point fill nothing.
             ShapePath {
                 fillColor: "#8e6ee0"
                 strokeColor: "transparent"
-                startX: 0
-                startY: 0
-                PathLine { x: 36; y: 0 }
-                PathLine { x: 4; y: 32 }
-                PathLine { x: 0; y: 0 }
+                PathSvg { path: "M 0 0 L 36 0 L 4 32 Z" }
             }
         }
     }

@@ -71,11 +71,14 @@ Item {
                 strokeWidth: arrow.thickness * 0.35
                 joinStyle: ShapePath.RoundJoin
                 fillColor: "#ff9a3c"
-                startX: arrow.ex + arrow.nx * arrow.head
-                startY: arrow.ey + arrow.ny * arrow.head
-                PathLine { x: arrow.ex + arrow.tx * arrow.head * 1.2; y: arrow.ey + arrow.ty * arrow.head * 1.2 }
-                PathLine { x: arrow.ex - arrow.nx * arrow.head; y: arrow.ey - arrow.ny * arrow.head }
-                PathLine { x: arrow.ex + arrow.nx * arrow.head; y: arrow.ey + arrow.ny * arrow.head }
+                // Closed with Z, not by a line back to the start: the GPU renderer's triangles of
+                // an outline that repeats its first point fill nothing.
+                PathSvg {
+                    path: "M %1 %2 L %3 %4 L %5 %6 Z"
+                        .arg(arrow.ex + arrow.nx * arrow.head).arg(arrow.ey + arrow.ny * arrow.head)
+                        .arg(arrow.ex + arrow.tx * arrow.head * 1.2).arg(arrow.ey + arrow.ty * arrow.head * 1.2)
+                        .arg(arrow.ex - arrow.nx * arrow.head).arg(arrow.ey - arrow.ny * arrow.head)
+                }
             }
         }
     }

@@ -10,6 +10,14 @@ void BasicButton::set_btn_txt(const QString& text)
     emit btn_txt_changed();
 }
 
+void BasicButton::set_size_texts(const QStringList& texts)
+{
+    if (texts == size_texts_)
+        return;
+    size_texts_ = texts;
+    emit btn_txt_changed();
+}
+
 void BasicButton::set_button_vars(const QVariantMap& vars)
 {
     button_vars_ = vars;

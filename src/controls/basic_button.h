@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // Behaviour of the screens' and boxes' buttons: the shown frame follows the pointer, and the
@@ -16,6 +17,9 @@ class BasicButton : public QObject {
     // enum up in a binding first has the whole Qt namespace's enums tabled (about 2 ms).
     Q_PROPERTY(int cursor_shape READ cursor_shape NOTIFY enabled_changed)
     Q_PROPERTY(QString btn_txt READ btn_txt WRITE set_btn_txt NOTIFY btn_txt_changed)
+    // Every text the button may show, in both languages: its label is drawn at the one size
+    // at which all of them fit (none given: its own text's).
+    Q_PROPERTY(QStringList size_texts READ size_texts NOTIFY btn_txt_changed)
     Q_PROPERTY(QVariantMap button_vars READ button_vars WRITE set_button_vars NOTIFY button_vars_changed)
 
 public:
@@ -31,6 +35,8 @@ public:
     int cursor_shape() const { return hand_cursor() ? Qt::PointingHandCursor : Qt::ArrowCursor; }
     const QString& btn_txt() const { return btn_txt_; }
     void set_btn_txt(const QString& text);
+    const QStringList& size_texts() const { return size_texts_; }
+    void set_size_texts(const QStringList& texts);
     const QVariantMap& button_vars() const { return button_vars_; }
     void set_button_vars(const QVariantMap& vars);
 
@@ -58,5 +64,6 @@ private:
     int frame_ = FRAME_NORMAL;
     bool enabled_ = true;
     QString btn_txt_;
+    QStringList size_texts_;
     QVariantMap button_vars_;
 };

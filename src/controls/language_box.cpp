@@ -13,8 +13,12 @@ LanguageBox::LanguageBox(GlobalObject& global, QObject* parent)
 
 void LanguageBox::show_message()
 {
-    cy_btn_->set_btn_txt(QStringLiteral("Cymraeg"));
-    en_btn_->set_btn_txt(QStringLiteral("English"));
+    // The two names are one kind of label: drawn at one size.
+    const QStringList names{QStringLiteral("Cymraeg"), QStringLiteral("English")};
+    cy_btn_->set_btn_txt(names[0]);
+    en_btn_->set_btn_txt(names[1]);
+    cy_btn_->set_size_texts(names);
+    en_btn_->set_size_texts(names);
     stop_listening();
     listen(cy_btn_, [this] { choose(GlobalObject::LANG_CY); });
     listen(en_btn_, [this] { choose(GlobalObject::LANG_EN); });

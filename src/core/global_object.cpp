@@ -1,8 +1,11 @@
 #include "core/global_object.h"
 
+#include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 
 GlobalObject::GlobalObject(UrlMonitorFactory monitors, QObject* parent) : QObject(parent), connection_(std::move(monitors)) {}
+
+GlobalObject::~GlobalObject() = default;
 
 void GlobalObject::init(const Setup& setup)
 {
@@ -33,4 +36,22 @@ void GlobalObject::save_language(const QString& value)
         saved_data_->set(QStringLiteral("language"), value);
         saved_data_->flush();
     }
+}
+
+void GlobalObject::set_language_texts(const QDomDocument& en, const QDomDocument& cy)
+{
+    texts_en_ = std::make_unique<QDomDocument>(en);
+    texts_cy_ = std::make_unique<QDomDocument>(cy);
+}
+
+QStringList GlobalObject::every_language(const QStringList& keys) const
+{
+    QStringList out;
+    for (const QDomDocument* texts : {texts_en_.get(), texts_cy_.get()})
+        for (const QString& key : keys) {
+            const QString text = texts ? Catalogue::text(*texts, key) : QString();
+            if (!text.isEmpty() && !out.contains(text))
+                out << text;
+        }
+    return out;
 }

@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
+
+class QDomDocument;
 
 // App-wide state: language, platform, content server address, hand-over values between
 // screens, the user's name and the app-wide connectivity monitor. One per run.
@@ -32,6 +35,7 @@ public:
     };
 
     GlobalObject(UrlMonitorFactory monitors, QObject* parent = nullptr);
+    ~GlobalObject() override;
 
     // Opens the settings store, sets language and platform, starts the connectivity monitor.
     void init(const Setup& setup);
@@ -46,6 +50,12 @@ public:
     QString platform() const { return platform_; }
     CheckConnection* connection() { return &connection_; }
     KeyValueStore* saved_data() { return saved_data_.get(); }
+
+    // The interface texts of both languages, as the start-up sequence read them: what a label
+    // of these keys shows in either language (English first, empty texts left out), so that
+    // labels of one kind are sized for both.
+    void set_language_texts(const QDomDocument& en, const QDomDocument& cy);
+    QStringList every_language(const QStringList& keys) const;
     const QString& storage_dir() const { return storage_dir_; }
 
     QUrl kelpo_link;
@@ -66,5 +76,7 @@ private:
     QString storage_dir_;
     QString language_ = LANG_CY;
     QString platform_ = ANDROID;
+    std::unique_ptr<QDomDocument> texts_en_;
+    std::unique_ptr<QDomDocument> texts_cy_;
     CheckConnection connection_;
 };

@@ -109,6 +109,7 @@ void Main::set_language_texts(QDomDocument en, QDomDocument cy)
 {
     language_xml_en_ = std::move(en);
     language_xml_cy_ = std::move(cy);
+    services_.global.set_language_texts(language_xml_en_, language_xml_cy_);
     texts_loaded_ = true;
 }
 

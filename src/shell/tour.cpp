@@ -8,6 +8,7 @@
 #include "shell/main_shell.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace ScreenConstants;
 
@@ -95,6 +96,10 @@ void Tour::next()
     if (++at_ >= stops_.size()) {
         if (!original_language_.isEmpty() && services_.global.language() != original_language_)
             services_.global.save_language(original_language_);
+        for (const QString& kind : label_sizes_.uneven()) {
+            trace(QStringLiteral("tour: labels of one kind at different sizes: ") + kind);
+            ok_ = false;
+        }
         trace(QStringLiteral("tour: %1 pictures in %2").arg(written_.size()).arg(services_.dir));
         emit finished(ok_);
         services_.shell.clean_up();
@@ -141,6 +146,14 @@ void Tour::shoot()
     if (!stop.pose.isEmpty())
         name += u'-' + stop.pose;
     const QString file = QDir(services_.dir).filePath(QStringLiteral("%1-%2.png").arg(name, stop.language));
+    if (services_.labels) {
+        const QList<ShownLabel> labels = services_.labels();
+        for (const QString& fault : labels_not_in_app_font(labels)) {
+            trace(QStringLiteral("tour: %1: label not in the app's font: %2").arg(QFileInfo(file).fileName(), fault));
+            ok_ = false;
+        }
+        label_sizes_.add(QFileInfo(file).completeBaseName(), labels);
+    }
     const QImage image = services_.grab ? services_.grab() : QImage();
     if (image.isNull() || !image.save(file, "PNG")) {
         trace(QStringLiteral("tour: not written: ") + file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/handle.h"
+#include "shell/label_audit.h"
 
 #include <QImage>
 #include <QObject>
@@ -34,6 +35,9 @@ public:
         // tablet's stops are left out.
         std::function<QSize()> window_size;
         std::function<void(const QSize&)> resize_window;
+        // The labels on show at a stop. Each one not drawn in the app's font, and at the end each
+        // kind of label drawn at more than one size over the whole tour, is traced and fails it.
+        std::function<QList<ShownLabel>()> labels;
     };
     // The tablet the games are shown on once more, held in landscape.
     static constexpr QSize TABLET{1024, 768};
@@ -72,6 +76,7 @@ private:
     QString original_language_;
     QSize original_size_;
     QStringList written_;
+    LabelSizes label_sizes_;
     bool ok_ = true;
     Handle settle_;
     QMetaObject::Connection waiting_;

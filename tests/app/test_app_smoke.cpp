@@ -65,10 +65,14 @@ private slots:
         QTemporaryDir storage;
         const QString dir = storage.filePath("tour");
         QString err;
-        QCOMPARE(run_app({"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/", "--analytics-url", "",
-                          "--tour", dir, "--tour-settle", "50"},
-                         &err),
-                 0);
+        const int status = run_app({"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/",
+                                    "--analytics-url", "", "--tour", dir, "--tour-settle", "50"},
+                                   &err);
+        // Every label at every stop is drawn in the app's font, every letter from it, and the
+        // labels of one kind (by their names) at one size, in both languages and on every screen.
+        QVERIFY2(!err.contains("label not in the app's font"), qPrintable(err));
+        QVERIFY2(!err.contains("labels of one kind at different sizes"), qPrintable(err));
+        QCOMPARE(status, 0);
         QStringList expected;
         for (const char* lang : {"cy", "en"}) {
             for (const char* screen : {"screen_intro", "screen_selection_game", "screen_selection_video",

@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QByteArray le32(quint32 v)
@@ -66,6 +68,22 @@ private slots:
         QTest::newRow("no data chunk") << wav(1, 88200, {}) << qint64(36) << qint64(-1);
         QTest::newRow("no byte rate") << wav(1, 0, data) << qint64(44 + 88200) << qint64(-1);
         QTest::newRow("not a wave") << QByteArray("OggS and more bytes") << qint64(19) << qint64(-1);
+        // The byte rate must be what the samples take: 1 byte a second would make a second's
+        // sound last a day; no channels or no sample size is no sound.
+        auto fmt = [](quint16 channels, quint32 rate, quint32 byte_rate, quint16 block, quint16 bits) {
+            const QByteArray f = le16(1) + le16(channels) + le32(rate) + le32(byte_rate) + le16(block) + le16(bits);
+            return "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + f;
+        };
+        QTest::newRow("stereo 24 bits") << fmt(2, 48000, 288000, 6, 24) + "data" + le32(288000) << qint64(44 + 288000)
+                                        << qint64(1000);
+        QTest::newRow("byte rate too low") << fmt(1, 44100, 1, 2, 16) + data << qint64(44 + 88200) << qint64(-1);
+        QTest::newRow("byte rate too high") << fmt(1, 44100, 176400, 2, 16) + data << qint64(44 + 88200) << qint64(-1);
+        QTest::newRow("block not the samples") << fmt(2, 44100, 88200, 2, 16) + data << qint64(44 + 88200) << qint64(-1);
+        QTest::newRow("no channels") << fmt(0, 44100, 0, 0, 16) + data << qint64(44 + 88200) << qint64(-1);
+        QTest::newRow("no sample size") << fmt(1, 44100, 0, 0, 0) + data << qint64(44 + 88200) << qint64(-1);
+        QTest::newRow("a second format chunk is not read")
+            << fmt(1, 44100, 88200, 2, 16) + "fmt " + le32(16) + le16(1) + le16(1) + le32(1) + le32(1) + le16(1) + le16(8) + data
+            << qint64(68 + 88200) << qint64(1000);
     }
     void wav_lengths()
     {
@@ -100,6 +118,7 @@ private slots:
         QTest::newRow("wrong") << "wrong" << 300 << 1500;
         QTest::newRow("ballBounce") << "ballBounce" << 150 << 600;
         QTest::newRow("onCompleteSound") << "onCompleteSound" << 1000 << 3000;
+        QTest::newRow("onCompleteSound_en") << "onCompleteSound_en" << 1000 << 3000;
         QTest::newRow("song") << "song" << 8000 << 20000;
     }
     void shipped_game_sounds()
@@ -315,6 +334,30 @@ private slots:
         QVERIFY(qt.effect(q));
         QCOMPARE(qt.effect(q)->source(), QUrl::fromLocalFile(dir.filePath("whole.wav")));
         qt.stop_all();
+    }
+
+    // However long a sound and however many its loops, a playback's end never wraps round: past
+    // the clock's longest wait it has none.
+    void long_loops_never_end_early()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("slow.wav"));
+        // 30 MiB of one-byte samples at 1 Hz (sparse on disk): a sound of almost a year.
+        const quint32 bytes = 30 * 1024 * 1024;
+        const QByteArray head = "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(1) + le32(1)
+                                + le16(1) + le16(8) + "data" + le32(bytes);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(head.size() + bytes));
+        f.close();
+        RecordingAudio audio(bundle, clock);
+        QSignalSpy spy(&audio, &Audio::ended);
+        QVERIFY(audio.add_file("import/slow", f.fileName()));
+        QCOMPARE(audio.duration_ms("import/slow"), qint64(bytes) * 1000);
+        // Its length times these loops is 2^64 ms and 14 days more.
+        const Audio::Playback p = audio.start("import/slow", 1172812403);
+        clock.advance(std::numeric_limits<int>::max());
+        QVERIFY(audio.playing(p));
+        QVERIFY(spy.isEmpty());
+        audio.stop_all();
     }
 
     // The Qt implementation with a real file. No sound device here: the effects play without

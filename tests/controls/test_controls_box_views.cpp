@@ -142,7 +142,7 @@ private slots:
         const QStringList no_connection_cy{"Oes gyda ti gysylltiad gwe?", "Methu cysylltu gyda’r we", "Na", "Tria eto!"};
         const QStringList no_connection_en{"Do you have an internet connection?", "No internet connection detected",
                                            "Cancel", "Try again"};
-        const QStringList leaving_cy{"Ar gael o Play Store", "Wyt ti'n siwr dy fod ti am adael yr ap?", "Nac ydw", "Ydw"};
+        const QStringList leaving_cy{"Ar gael o Play Store", "Wyt ti'n siŵr dy fod ti am adael yr ap?", "Nac ydw", "Ydw"};
         const QStringList saved_failed_en{"Problem saving your image",
                                           "Sorry, an error has occurred, the Pib app needs permission to access your "
                                           "gallery.",

@@ -274,6 +274,25 @@ private slots:
     {
         const QString safe = Catalogue::safe_description("<b>" + QString(5000, 'x') + "</b>");
         QCOMPARE(safe, "<b>" + QString(Catalogue::MAX_DESCRIPTION_CHARS, 'x') + QChar(0x2026) + "</b>");
+        // A cut that would fall inside an emoji comes before it.
+        const QString emoji = QStringLiteral("\U0001F427");
+        const QString cut = Catalogue::safe_description(QString(Catalogue::MAX_DESCRIPTION_CHARS - 1, 'x') + emoji);
+        QCOMPARE(cut, QString(Catalogue::MAX_DESCRIPTION_CHARS - 1, 'x') + QChar(0x2026));
+        QVERIFY(cut.isValidUtf16());
+        QCOMPARE(Catalogue::safe_description(QString(Catalogue::MAX_DESCRIPTION_CHARS - 2, 'x') + emoji + "y"),
+                 QString(Catalogue::MAX_DESCRIPTION_CHARS - 2, 'x') + emoji + QChar(0x2026));
+    }
+
+    // Markup is capped as text is (a description of a thousand line breaks would lay out a
+    // thousand lines): past the cap tags are dropped and their text stays; bold left open at
+    // the cap is still closed.
+    void many_tags_dropped()
+    {
+        const int max = Catalogue::MAX_DESCRIPTION_TAGS;
+        QCOMPARE(Catalogue::safe_description(QStringLiteral("x<br>").repeated(1000) + "<b>y</b>"),
+                 QStringLiteral("x<br/>").repeated(max) + QString(1000 - max, 'x') + "y");
+        QCOMPARE(Catalogue::safe_description(QStringLiteral("<br>").repeated(max - 1) + "<b>a<br>b</b>c"),
+                 QStringLiteral("<br/>").repeated(max - 1) + "<b>abc</b>");
     }
 };
 

@@ -195,16 +195,18 @@ private slots:
         row("update_games", "updating games... ", "llwytho gemau... ");
         row("update_promos", "updating promos...", "llwytho lluniau...");
         row("lang_txt", "Cymraeg", "English");
-        row("welcome_txt", "Welcome back:", "Croeso nôl ");
+        row("welcome_txt", "Welcome back:", "Croeso nôl");
         row("signin_btn", "Sign in", "Logio mewn");
         row("signout_btn", "Sign out", "Logio allan");
         row("back_btn", "Back", "Nôl");
         row("no_connection_txt", "No internet connection detected", "Methu cysylltu gyda’r we");
         row("video_stuck_title", "The song isn’t coming", "Dydy’r gân ddim yn dod");
         row("video_stuck_txt", "It is taking too long. Shall we try again?", "Mae’n cymryd rhy hir. Wyt ti eisiau trio eto?");
-        row("leaving_txt", "Are you sure you want to leave this app?", "Wyt ti'n siwr dy fod ti am adael yr ap?");
+        row("leaving_txt", "Are you sure you want to leave this app?", "Wyt ti'n siŵr dy fod ti am adael yr ap?");
         row("lose_photo", "Are you sure you want to retake the photo? You will lose your current image! ",
             "Wyt ti wir eisiau tynnu llun arall? Fe fyddi di'n colli’r llun yma!");
+        row("saved_failed_txt", "Sorry, an error has occurred, the Pib app needs permission to access your gallery.",
+            "Does dim caniatâd gan ap Pib i arbed lluniau ar dy ddyfais.");
         row("email_msg_txt", "", "");
         row("email_invalid", "Is the email address valid?", "Yw’r cyfeiriad e-bost yn gywir? Tria eto!");
         row("email_failed", "Oh no, something has gone wrong.", "O na! Mae rhywbeth o’i le.");
@@ -229,8 +231,10 @@ private slots:
     {
         const QDomDocument doc = load("versions");
         QVERIFY(!doc.isNull());
-        const QList<QPair<QString, int>> expected{{"language_en", 2}, {"language_cy", 2}, {"en-vod", 43},
-                                                  {"cy-vod", 43},     {"story_en", 2},    {"story_cy", 2},
+        // Each row gives the version of the catalogue that ships, so an online start against the
+        // shipped content fetches the version list and nothing else.
+        const QList<QPair<QString, int>> expected{{"language_en", 0}, {"language_cy", 0}, {"en-vod", 42},
+                                                  {"cy-vod", 42},     {"story_en", 0},    {"story_cy", 0},
                                                   {"game_en", 0},     {"game_cy", 0}};
         const QDomNodeList rows = doc.elementsByTagName("version");
         QCOMPARE(rows.size(), expected.size());
@@ -240,7 +244,9 @@ private slots:
             bool ok = false;
             QCOMPARE(row.attribute("timestamp").toInt(&ok), expected[i].second);
             QVERIFY(ok);
-            QVERIFY2(!load(row.attribute("xml")).isNull(), "names a catalogue that does not ship");
+            const QDomDocument catalogue = load(row.attribute("xml"));
+            QVERIFY2(!catalogue.isNull(), "names a catalogue that does not ship");
+            QCOMPARE(text(catalogue, "timestamp").toInt(), expected[i].second);
         }
     }
 

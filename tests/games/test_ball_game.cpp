@@ -201,9 +201,20 @@ private slots:
         QCOMPARE(b.game.levelSpeed, 23);
     }
 
+    // The cheer is in the game's language (any other than English: Welsh).
+    void lost_at_960_not_640_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cheer");
+        QTest::newRow("en") << "en" << "onCompleteSound_en";
+        QTest::newRow("cy") << "cy" << "onCompleteSound";
+        QTest::newRow("fr") << "fr" << "onCompleteSound";
+    }
     void lost_at_960_not_640()
     {
-        Ball b;
+        QFETCH(QString, language);
+        QFETCH(QString, cheer);
+        Ball b(language);
         b.play();
         b.game.place_paddle(565);
         b.ball(100, 640, 0, 3);
@@ -213,7 +224,7 @@ private slots:
         QVERIFY(!b.game.finish_panel()->visible()); // 889
         b.tick();
         QVERIFY(b.game.finish_panel()->visible());
-        QCOMPARE(b.audio.started, QStringList{"onCompleteSound"});
+        QCOMPARE(b.audio.started, QStringList{cheer});
         QCOMPARE(b.game.ball_y(), 640.0);
         QVERIFY(b.game.pauseBall && b.game.failedGame);
         QVERIFY(!b.game.ticking() && !b.game.listening());

@@ -88,7 +88,9 @@ private slots:
             QCOMPARE(w.game.try_again()->content(), QString("Anlwcus, mae'r amser ar ben, beth am drio eto?"));
             QCOMPARE(w.game.instructions()->content(),
                      QString("Mae angen chwynnu'r ardd. Defnyddia'r rhaw i gael gwared o'r chwyn, ond bydda'n "
-                             "ofalus, a phaid a tharo Grell!"));
+                             "ofalus, a phaid â tharo Grell!"));
+            QCOMPARE(w.game.win()->content(),
+                     QString("Da iawn, mae'r ardd yn glir ac yn barod i'w phlannu! Beth am chwarae eto?"));
         } else {
             QCOMPARE(w.game.win()->content(),
                      QString("Well done, the garden is clear and ready for planting! Click here to play the game again!"));

@@ -1,10 +1,19 @@
 #include "server_client.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 QByteArray Reply::header(const QByteArray& name) const
@@ -43,8 +52,16 @@ qsizetype parse_head(const QByteArray& raw, Reply& reply)
 Reply http(int port, const QByteArray& method, const QByteArray& target, const QList<QByteArray>& header_lines,
            const QByteArray& body)
 {
+    return http_from("127.0.0.1", port, method, target, header_lines, body);
+}
+
+Reply http_from(const QByteArray& from, int port, const QByteArray& method, const QByteArray& target,
+                const QList<QByteArray>& header_lines, const QByteArray& body)
+{
     Reply reply;
     QTcpSocket socket;
+    if (!socket.bind(QHostAddress(QString::fromLatin1(from))))
+        return reply;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
     if (!socket.waitForConnected(guard_ms))
         return reply;
@@ -96,6 +113,130 @@ Reply exchange(QTcpSocket& socket, const QByteArray& method, const QByteArray& t
             break;
     }
     return Reply{};
+}
+
+RawConnections::RawConnections(int port, int count, const QByteArray& from)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.constData(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(quint16(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+            ::close(fd);
+            continue;
+        }
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        connections_.push_back({fd, {}, {}, false});
+    }
+}
+
+RawConnections::~RawConnections() { close_all(); }
+
+void RawConnections::close_all()
+{
+    for (Connection& c : connections_) {
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.fd = -1;
+        c.closed = true;
+    }
+}
+
+int RawConnections::closed() const
+{
+    return int(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c.closed; }));
+}
+
+void RawConnections::queue(int i, const QByteArray& bytes) { connections_[size_t(i)].out += bytes; }
+
+void RawConnections::queue_all(const QByteArray& bytes)
+{
+    for (Connection& c : connections_)
+        if (!c.closed)
+            c.out += bytes;
+}
+
+qsizetype RawConnections::unsent(int i) const { return connections_[size_t(i)].out.size(); }
+
+void RawConnections::pump(int wait_ms)
+{
+    std::vector<pollfd> waiting;
+    std::vector<Connection*> owners;
+    for (Connection& c : connections_) {
+        if (c.closed)
+            continue;
+        waiting.push_back({c.fd, short(POLLIN | (c.out.isEmpty() ? 0 : POLLOUT)), 0});
+        owners.push_back(&c);
+    }
+    if (waiting.empty() || ::poll(waiting.data(), waiting.size(), wait_ms) <= 0)
+        return;
+    for (size_t k = 0; k < waiting.size(); ++k) {
+        Connection& c = *owners[k];
+        if (waiting[k].revents & POLLOUT) {
+            const ssize_t n = ::send(c.fd, c.out.constData(), size_t(c.out.size()), MSG_NOSIGNAL);
+            if (n > 0)
+                c.out.remove(0, n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                c.out.clear(); // the server stopped reading for good
+        }
+        if (waiting[k].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[16384];
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                c.reply.append(buffer, n);
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                c.closed = true;
+                c.out.clear();
+            }
+        }
+    }
+}
+
+bool RawConnections::pump_until(const std::function<bool()>& done)
+{
+    QDeadlineTimer guard(guard_ms);
+    while (!done() && !guard.hasExpired())
+        pump(20);
+    return done();
+}
+
+Reply RawConnections::reply(int i) const
+{
+    Reply out;
+    const qsizetype start = parse_head(connections_[size_t(i)].reply, out);
+    if (start < 0)
+        return Reply{};
+    out.body = connections_[size_t(i)].reply.mid(start);
+    return out;
+}
+
+int RawConnections::answered(int status) const
+{
+    int n = 0;
+    for (int i = 0; i < opened(); ++i) {
+        const int got = reply(i).status;
+        n += got != 0 && (status == 0 || got == status);
+    }
+    return n;
+}
+
+qint64 resident_kib(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 QByteArray url_encoded(const FormFieldList& fields)

@@ -12,6 +12,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 inline constexpr int guard_ms = 15000; // only a guard against hangs
 
 struct Reply {
@@ -31,10 +34,53 @@ qsizetype parse_head(const QByteArray& raw, Reply& reply);
 // read until the server closes.
 Reply http(int port, const QByteArray& method, const QByteArray& target, const QList<QByteArray>& header_lines = {},
            const QByteArray& body = {});
+// The same from another loopback address (127.0.0.2 and so on): another client to the server.
+Reply http_from(const QByteArray& from, int port, const QByteArray& method, const QByteArray& target,
+                const QList<QByteArray>& header_lines = {}, const QByteArray& body = {});
 
 // Sends one request on a kept-alive connection and reads its reply, whose
 // body length is given by Content-Length (none after HEAD).
 Reply exchange(QTcpSocket& socket, const QByteArray& method, const QByteArray& target, const QByteArray& body = {});
+
+// Many connections of our own at once, from one loopback address, without
+// a thread each: bytes are queued per connection and written, and replies
+// read, as the sockets let them.
+class RawConnections {
+public:
+    RawConnections(int port, int count, const QByteArray& from = "127.0.0.1");
+    ~RawConnections();
+    RawConnections(const RawConnections&) = delete;
+    RawConnections& operator=(const RawConnections&) = delete;
+
+    int opened() const { return int(connections_.size()); }
+    int closed() const; // by the server
+    void queue(int i, const QByteArray& bytes);
+    void queue_all(const QByteArray& bytes);
+    // Writes what is queued and reads what has come, waiting up to `wait_ms` for either.
+    void pump(int wait_ms);
+    // Pumps until `done` holds or the guard runs out; whether it holds.
+    bool pump_until(const std::function<bool()>& done);
+    // What came on connection `i`; its head, when whole (status 0 while not).
+    const QByteArray& raw(int i) const { return connections_[size_t(i)].reply; }
+    Reply reply(int i) const;
+    // Connections answered with `status` (any status for 0).
+    int answered(int status = 0) const;
+    // Bytes still queued on connection `i`.
+    qsizetype unsent(int i) const;
+    void close_all();
+
+private:
+    struct Connection {
+        int fd;
+        QByteArray out;
+        QByteArray reply;
+        bool closed;
+    };
+    std::vector<Connection> connections_;
+};
+
+// A process's resident memory in KiB (from /proc), -1 when unknown.
+qint64 resident_kib(qint64 pid);
 
 using FormFieldList = QList<QPair<QByteArray, QByteArray>>;
 

@@ -353,6 +353,14 @@ void CommunitySiteTest::loginLimits()
     // One new name back every 15/3 minutes.
     QCOMPARE(held("dai", "school", t0 + 301s), 0LL);
     QVERIFY(held("ffion", "school", t0 + 301s) > 0);
+
+    // A try never checked (the hashing queue full) is given back, at the address too: more
+    // of them than either limit are each allowed.
+    for (int i = 0; i < 5; ++i) {
+        const Limits::Try attempt = limits.begin("gwen", "library", t0);
+        QVERIFY(attempt.allowed && attempt.counted_at_address);
+        limits.cancel(attempt, "gwen", "library", t0);
+    }
 }
 
 void CommunitySiteTest::attemptLimits()

@@ -28,89 +28,17 @@
 
 namespace {
 
-// Connections of our own that send a byte at a time and watch for the
-// server closing them.
-class Tricklers {
-public:
-    Tricklers(int port, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(quint16(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                if (fd >= 0)
-                    ::close(fd);
-                continue;
-            }
-            ::fcntl(fd, F_SETFL, O_NONBLOCK);
-            connections_.push_back({fd, {}, false});
-        }
+// Sends `filler` a byte every `step_ms` on each open connection until the
+// server has closed them all, or the guard runs out.
+void trickle_until_closed(RawConnections& slow, char filler, int step_ms)
+{
+    QDeadlineTimer guard(guard_ms);
+    while (slow.closed() < slow.opened() && !guard.hasExpired()) {
+        slow.queue_all(QByteArray(1, filler));
+        slow.pump(0);       // sent
+        slow.pump(step_ms); // and a wait, unless the server answers
     }
-    ~Tricklers()
-    {
-        for (const Connection& c : connections_)
-            ::close(c.fd);
-    }
-
-    int opened() const { return int(connections_.size()); }
-    int closed() const
-    {
-        return int(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c.closed; }));
-    }
-    QList<QByteArray> replies() const
-    {
-        QList<QByteArray> out;
-        for (const Connection& c : connections_)
-            out << c.reply;
-        return out;
-    }
-
-    void send_all(const QByteArray& bytes)
-    {
-        for (Connection& c : connections_)
-            if (!c.closed)
-                ::send(c.fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-    }
-
-    // Sends `filler` a byte every `step_ms` on each open connection until the
-    // server has closed them all, or the guard runs out.
-    void trickle_until_closed(char filler, int step_ms)
-    {
-        QDeadlineTimer guard(guard_ms);
-        while (closed() < opened() && !guard.hasExpired()) {
-            send_all(QByteArray(1, filler));
-            std::vector<pollfd> waiting;
-            for (const Connection& c : connections_)
-                if (!c.closed)
-                    waiting.push_back({c.fd, POLLIN, 0});
-            if (::poll(waiting.data(), waiting.size(), step_ms) <= 0)
-                continue;
-            for (const pollfd& p : waiting) {
-                if (!p.revents)
-                    continue;
-                Connection& c = *std::find_if(connections_.begin(), connections_.end(),
-                                              [&](const auto& each) { return each.fd == p.fd; });
-                char buffer[4096];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-                if (n > 0)
-                    c.reply.append(buffer, n);
-                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                    c.closed = true;
-            }
-        }
-    }
-
-private:
-    struct Connection {
-        int fd;
-        QByteArray reply;
-        bool closed;
-    };
-    std::vector<Connection> connections_;
-};
+}
 
 // Sends `request` as it stands and reads until the server closes.
 QByteArray raw_exchange(int port, const QByteArray& request)
@@ -163,6 +91,7 @@ private slots:
     void hostAndTargetForms();
     void expectContinue();
     void raisesFileLimit();
+    void memoryGoesBackAfterABurst();
 
     void parseMultipart_data();
     void parseMultipart();
@@ -211,19 +140,20 @@ void HttpServerTest::slowClientsAreCutOff()
     const qsizetype log_before = server_.lines().size();
     // More of them than the server has threads.
     const int count = 100;
-    Tricklers slow(server_.port_, count);
+    RawConnections slow(server_.port_, count);
     QCOMPARE(slow.opened(), count);
-    slow.send_all(start);
+    slow.queue_all(start);
+    slow.pump(0);
 
     // They take no thread that a normal request needs.
     const Reply normal = http(server_.port_, "GET", "/xml/catalogue.xml");
     QCOMPARE(normal.status, 200);
     QCOMPARE(normal.body, QByteArray("<catalogue/>\n"));
 
-    slow.trickle_until_closed(filler, 100);
+    trickle_until_closed(slow, filler, 100);
     QCOMPARE(slow.closed(), count);
-    for (const QByteArray& reply : slow.replies())
-        QVERIFY2(reply.isEmpty() || reply.startsWith("HTTP/1.1 408 "), reply.constData());
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(slow.raw(i).isEmpty() || slow.raw(i).startsWith("HTTP/1.1 408 "), slow.raw(i).constData());
 
     QVERIFY(server_.wait_for_lines(log_before + 1 + count));
     QCOMPARE(server_.lines().mid(log_before).filter(logged).size(), count);
@@ -395,6 +325,51 @@ void HttpServerTest::raisesFileLimit()
     const auto match = QRegularExpression("Max open files +(\\S+) +(\\S+)").match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text));
     QCOMPARE(match.captured(1), match.captured(2));
+}
+
+// Connections that each hold part of a form's body take memory while they
+// last; once they have closed, the server gives most of it back.
+void HttpServerTest::memoryGoesBackAfterABurst()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator keeps freed memory in quarantine");
+#endif
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    Server server;
+    QVERIFY(server.start({"--port", "0", "--content", content_, "--state-dir", dir_.filePath("state")}));
+    const qint64 pid = server.process_.processId();
+    const qint64 before = resident_kib(pid);
+
+    // 500 from each of four addresses, within the budget for bodies.
+    const QByteArray request = "POST /php/send.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 16000\r\n\r\n" +
+                               QByteArray(15000, 'm');
+    std::vector<std::unique_ptr<RawConnections>> burst;
+    for (const QByteArray from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        auto& wave = *burst.emplace_back(std::make_unique<RawConnections>(server.port_, 500, from));
+        QCOMPARE(wave.opened(), 500);
+        wave.queue_all(request);
+        QVERIFY(wave.pump_until([&] {
+            for (int i = 0; i < wave.opened(); ++i)
+                if (wave.unsent(i) > 0)
+                    return false;
+            return true;
+        }));
+    }
+    // Held: at least 12 KiB a connection.
+    QTRY_VERIFY_WITH_TIMEOUT(resident_kib(pid) - before >= 2000 * 12, guard_ms);
+    const qint64 grown = resident_kib(pid) - before;
+    for (const auto& wave : burst)
+        QCOMPARE(wave->answered(), 0); // none refused
+    burst.clear();
+    QTRY_VERIFY2_WITH_TIMEOUT(resident_kib(pid) - before <= grown / 2,
+                              qPrintable(QString("grew by %1 KiB, %2 KiB kept after")
+                                             .arg(grown)
+                                             .arg(resident_kib(pid) - before)),
+                              guard_ms);
 }
 
 void HttpServerTest::parseMultipart_data()

@@ -68,20 +68,20 @@ QByteArray multipart(const QList<Part>& parts, const QByteArray& boundary)
     return body + "--" + boundary + "--\r\n";
 }
 
-Reply upload_parts(int port, const QList<Part>& parts)
+Reply upload_parts(int port, const QList<Part>& parts, const QByteArray& from = "127.0.0.1")
 {
     // Quoted, as Qt's multipart writer sends it.
     const QByteArray boundary = "boundary_.oOo._test";
     const QByteArray body = multipart(parts, boundary);
-    return http(port, "POST", "/php/upload.php",
-                {"Content-Type: multipart/form-data; boundary=\"" + boundary + "\"",
-                 "Content-Length: " + QByteArray::number(body.size())},
-                body);
+    return http_from(from, port, "POST", "/php/upload.php",
+                     {"Content-Type: multipart/form-data; boundary=\"" + boundary + "\"",
+                      "Content-Length: " + QByteArray::number(body.size())},
+                     body);
 }
 
-Reply upload(int port, const QByteArray& bytes)
+Reply upload(int port, const QByteArray& bytes, const QByteArray& from = "127.0.0.1")
 {
-    return upload_parts(port, {{"Filedata", "kelpo_042.jpg", bytes}});
+    return upload_parts(port, {{"Filedata", "kelpo_042.jpg", bytes}}, from);
 }
 
 QByteArray uploaded_name(const Reply& reply)
@@ -191,6 +191,17 @@ QStringList delivered(const QString& folder, int count)
     return whole ? files_in(folder) : QStringList();
 }
 
+// The temporary files in `folder` (spooled bodies) and their bytes in all.
+QPair<int, qint64> temporary_files(const QString& folder)
+{
+    QPair<int, qint64> out{0, 0};
+    for (const QFileInfo& file : QDir(folder).entryInfoList({".tmp-*"}, QDir::Files | QDir::Hidden)) {
+        ++out.first;
+        out.second += file.size();
+    }
+    return out;
+}
+
 // Waits until the server's standard error has said `text`; all it said so far in `err`.
 bool wait_for_error(Server& server, QString& err, const QString& text)
 {
@@ -249,14 +260,20 @@ private slots:
     void sendsThroughTheOutbox();
     void messageLinesAreText_data();
     void messageLinesAreText();
+    void subjectReadsAsTyped_data();
+    void subjectReadsAsTyped();
     void uploadRefusals_data();
     void uploadRefusals();
     void sendRefusals_data();
     void sendRefusals();
     void rateLimitPerClient();
+    void waitingUploadsPerClient();
     void refusesToStart_data();
     void refusesToStart();
     void storesNothingUntilUsed();
+    void killedRunsLeftoversGo();
+    void uploadsDoNotWaitForSignIns();
+    void uploadsInFlightAreBounded();
 
     void sendsBySmtp();
     void smtpFailures_data();
@@ -418,32 +435,64 @@ void MailEndpointsTest::rateLimiter()
 void MailEndpointsTest::uploadStore()
 {
     using namespace std::chrono_literals;
+    using Outcome = mail::UploadStore::Saved::Outcome;
     QTemporaryDir folder;
-    mail::UploadStore store(folder.filePath("uploads").toStdString(), 3600s, 2);
+    const QString uploads = folder.filePath("uploads");
+    // Six in all, two from one address; past four, those older than two minutes go first.
+    mail::UploadStore store(uploads.toStdString(), 3600s, mail::UploadLimits{6, 2, 4, 120s});
+    const auto start = mail::UploadStore::Clock::now();
+    store.open(start);
 
-    const auto first = store.save("one");
-    QCOMPARE(int(first.outcome), int(mail::UploadStore::Saved::Outcome::Stored));
+    const auto first = store.save("one", "a", start);
+    QCOMPARE(int(first.outcome), int(Outcome::Stored));
     QVERIFY(mail::UploadStore::is_upload_name(first.name));
     QVERIFY(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(QString::fromStdString(first.name)).hasMatch());
-    QCOMPARE(QFileInfo(folder.filePath("uploads")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
-             QFile::Permissions());
-    const auto second = store.save("two");
+    QCOMPARE(QFileInfo(uploads).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const auto second = store.save("two", "a", start + 10s);
     QVERIFY(second.name != first.name);
-    QCOMPARE(int(store.save("three").outcome), int(mail::UploadStore::Saved::Outcome::Full));
+    // The address has two waiting: room again when its first expires.
+    const auto third = store.save("three", "a", start + 20s);
+    QCOMPARE(int(third.outcome), int(Outcome::AddressFull));
+    QCOMPARE(third.retry_after, 3580LL);
 
-    // Taken once only.
+    // Taken once only, and its room is back.
     QCOMPARE(store.take(second.name).value_or("none"), std::string("two"));
     QVERIFY(!store.take(second.name));
+    QCOMPARE(int(store.save("three", "a", start + 20s).outcome), int(Outcome::Stored));
     for (const char* name : {"../uploads/x.jpg", "/etc/passwd", "", "0123456789ABCDEF0123456789abcdef.jpg",
                              "0123456789abcdef0123456789abcde.jpg", "0123456789abcdef0123456789abcdef.png"})
         QVERIFY2(!mail::UploadStore::is_upload_name(name), name);
 
-    const auto now = std::chrono::system_clock::now();
-    QCOMPARE(store.sweep(now + 3600s - 60s), std::size_t(0));
-    QCOMPARE(store.count(), std::size_t(1));
-    QCOMPARE(store.sweep(now + 3600s + 60s), std::size_t(1));
-    QCOMPARE(store.count(), std::size_t(0));
+    // Full from other addresses, none of them past two minutes yet.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(int(store.save("more", std::string(1, char('b' + i)), start + 30s + i * 1s).outcome),
+                 int(Outcome::Stored));
+    QCOMPARE(int(store.save("more", "e", start + 40s).outcome), int(Outcome::Stored));
+    QCOMPARE(store.count(), std::size_t(6));
+    const auto full = store.save("more", "f", start + 60s);
+    QCOMPARE(int(full.outcome), int(Outcome::Full));
+    QCOMPARE(full.retry_after, 60LL); // when the first is two minutes old
+    // At 2:30, the oldest unsent ones (0:00, 0:20, 0:30) make room below the high-water mark.
+    const auto later = store.save("more", "f", start + 150s);
+    QCOMPARE(int(later.outcome), int(Outcome::Stored));
+    QCOMPARE(store.count(), std::size_t(4));
     QVERIFY(!store.take(first.name));
+    QCOMPARE(QDir(uploads).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    // An hour on, the rest (0:31, 0:32, 0:40) expire in turn.
+    QCOMPARE(store.sweep(start + 3600s + 31s), std::size_t(0));
+    QCOMPARE(store.sweep(start + 3600s + 41s), std::size_t(3));
+    QCOMPARE(store.count(), std::size_t(1));
+
+    // What a stopped run left: its uploads are taken in, its temporary files go.
+    QFile stray(uploads + "/.tmp-0123456789abcdef");
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    mail::UploadStore restarted(uploads.toStdString(), 3600s, mail::UploadLimits{6, 2, 4, 120s});
+    restarted.open(start + 200s);
+    QCOMPARE(restarted.count(), std::size_t(1));
+    QVERIFY(!stray.exists());
+    QCOMPARE(restarted.take(later.name).value_or("none"), std::string("more"));
 }
 
 void MailEndpointsTest::sendsThroughTheOutbox_data()
@@ -508,6 +557,7 @@ void MailEndpointsTest::messageLinesAreText_data()
     QTest::newRow("line feeds") << QByteArray("Helo Nain!\nDyma fi.\n\nCariad, Siân");
     QTest::newRow("CRLF") << QByteArray("Helo Nain!\r\nDyma fi.\r\n\r\nCariad, Siân");
     QTest::newRow("lone CR") << QByteArray("Helo Nain!\rDyma fi.\r\rCariad, Siân");
+    QTest::newRow("ending in a lone CR") << QByteArray("Helo Nain!\r");
     QTest::newRow("a header-like line") << QByteArray("Helo\r\nBcc: x@example.com\r\n\r\nDyma fi.");
 }
 
@@ -531,6 +581,27 @@ void MailEndpointsTest::messageLinesAreText()
     QVERIFY2(QString(text).replace("\r\n", "\n").startsWith(lines + "\n\n-- \n"), qPrintable(text));
     QVERIFY(!mail["headers"].toObject().contains("bcc"));
     QCOMPARE(mail["headers"]["to"].toString(), QString("friend@example.com"));
+}
+
+void MailEndpointsTest::subjectReadsAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("subject");
+    QTest::newRow("plain") << QByteArray("Helo Nain");
+    QTest::newRow("like an encoded word") << QByteArray("=?UTF-8?B?SGVsbG8=?=");
+    QTest::newRow("like one inside") << QByteArray("Llun =?UTF-8?Q?x?= i ti");
+    QTest::newRow("Welsh") << QByteArray("Llun gan Siân — ŵ ŷ");
+}
+
+// The friend's mail reader shows the subject as it was typed, whatever it looks like.
+void MailEndpointsTest::subjectReadsAsTyped()
+{
+    QFETCH(QByteArray, subject);
+    const QByteArray name = uploaded_name(upload(server_.port_, photo));
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(send(server_.port_, with(send_fields(name), "subject", subject)).body, QByteArray("1"));
+    const QJsonArray mails = parse_mail(delivered(outbox(), 1));
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails[0]["headers"]["subject"].toString(), QString::fromUtf8(subject));
 }
 
 void MailEndpointsTest::uploadRefusals_data()
@@ -683,6 +754,42 @@ void MailEndpointsTest::rateLimitPerClient()
     QCOMPARE(sent.body, QByteArray("rate_limited"));
 }
 
+// Eight uploads from one client address may wait for their send; the next
+// is refused until one goes, while other addresses upload as before.
+void MailEndpointsTest::waitingUploadsPerClient()
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < 8; ++i) {
+        const Reply reply = upload(server_.port_, photo, "127.0.0.2");
+        QCOMPARE(reply.status, 200);
+        names << uploaded_name(reply);
+    }
+    const Reply ninth = upload(server_.port_, photo, "127.0.0.2");
+    QCOMPARE(ninth.status, 429);
+    QCOMPARE(ninth.body, QByteArray("error=rate_limited"));
+    const int wait = ninth.header("retry-after").toInt();
+    QVERIFY2(wait > 3500 && wait <= 3600, ninth.header("retry-after")); // when its first expires
+    QCOMPARE(upload(server_.port_, photo, "127.0.0.3").status, 200);
+
+    QCOMPARE(send(server_.port_, send_fields(names.first())).body, QByteArray("1"));
+    QCOMPARE(upload(server_.port_, photo, "127.0.0.2").status, 200);
+    QCOMPARE(upload(server_.port_, photo, "127.0.0.2").status, 429);
+    QCOMPARE(delivered(outbox(), 1).size(), 1);
+
+    // 256 wait in all, from 32 addresses: the next address waits for the oldest to be two
+    // minutes old, when the oldest unsent ones make room.
+    Server fresh;
+    QVERIFY(fresh.start(server_arguments(path("waiting"), {"--mail-rate", "100000"})));
+    for (int address = 1; address <= 32; ++address)
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(upload(fresh.port_, photo, "127.0.1." + QByteArray::number(address)).status, 200);
+    const Reply full = upload(fresh.port_, photo, "127.0.2.1");
+    QCOMPARE(full.status, 503);
+    QCOMPARE(full.body, QByteArray("error=busy"));
+    const int room = full.header("retry-after").toInt();
+    QVERIFY2(room > 0 && room <= 120, full.header("retry-after"));
+}
+
 void MailEndpointsTest::refusesToStart_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -707,6 +814,11 @@ void MailEndpointsTest::refusesToStart_data()
     QTest::newRow("no rate") << args({"--state-dir", path("s"), "--mail-rate", "0"}) << "mail rate";
     QTest::newRow("no delivery tries") << args({"--state-dir", path("s"), "--mail-attempts", "0"}) << "mail attempts";
     QTest::newRow("retry past an hour") << args({"--state-dir", path("s"), "--mail-retry", "3601"}) << "mail retry";
+    QTest::newRow("no body budget") << args({"--state-dir", path("s"), "--body-budget", "0"}) << "--body-budget";
+    QTest::newRow("body budget past 64 GiB") << args({"--state-dir", path("s"), "--body-budget", "65537"})
+                                             << "--body-budget";
+    QTest::newRow("address budget without room for an upload")
+        << args({"--state-dir", path("s"), "--address-body-budget", "2"}) << "one photo upload must fit";
 }
 
 void MailEndpointsTest::refusesToStart()
@@ -737,6 +849,156 @@ void MailEndpointsTest::storesNothingUntilUsed()
     QCOMPARE(QFileInfo(path("lazy")).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              QFile::Permissions());
+}
+
+// Password hashing has threads and a bounded queue of its own: a flood of
+// sign-ins is answered 503 past that queue, and an upload sent meanwhile is
+// answered while the sign-ins before it still wait for their hashes.
+// A run killed while writing leaves temporary files in the outbox, the queue
+// and the upload folder (its own --outbox too): the next start deletes them,
+// and keeps the messages and uploads that were whole.
+void MailEndpointsTest::killedRunsLeftoversGo()
+{
+    const QString state = path("killed");
+    const QString own_outbox = path("killed-outbox");
+    const QString upload_name = QString(32, 'a') + ".jpg";
+    const QStringList whole = {state + "/outbox/20250101-120000-0a1b.eml", state + "/mail/uploads/" + upload_name,
+                               own_outbox + "/20250101-120000-2c3d.eml"};
+    const QStringList halves = {state + "/outbox/.tmp-0123456789abcdef", state + "/mail/queue/.tmp-0123456789abcdef",
+                                state + "/mail/uploads/.tmp-0123456789abcdef", own_outbox + "/.tmp-fedcba9876543210"};
+    for (const QString& file : whole + halves) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.endsWith(".jpg") ? photo : QByteArray("half"));
+    }
+
+    Server server;
+    QVERIFY(server.start(server_arguments(state)));
+    for (const QString& file : halves.mid(0, 3))
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    for (const QString& file : whole)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    // The whole upload is still there to be sent.
+    QCOMPARE(send(server.port_, send_fields(upload_name.toLatin1())).body, QByteArray("1"));
+    QCOMPARE(delivered(state + "/outbox", 2).size(), 2);
+
+    Server own;
+    QVERIFY(own.start(server_arguments(path("killed-2"), {"--outbox", own_outbox})));
+    QVERIFY(!QFile::exists(halves.last()));
+    QVERIFY(QFile::exists(whole.last()));
+}
+
+void MailEndpointsTest::uploadsDoNotWaitForSignIns()
+{
+    Server server;
+    QVERIFY(server.start(server_arguments(path("hashing"), {"--login-attempts", "1000"})));
+    const int count = 100;
+    RawConnections sign_ins(server.port_, count);
+    QCOMPARE(sign_ins.opened(), count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray form = url_encoded({{"username", "plentyn-" + QByteArray::number(i)}, {"password", "dyfalu"}});
+        sign_ins.queue(i, "POST /community/api/check_credentials.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"
+                          "Content-Length: " +
+                              QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    }
+    // The first 503 says the queue is full: many hashes wait.
+    QVERIFY(sign_ins.pump_until([&] { return sign_ins.answered(503) > 0 || sign_ins.answered() == count; }));
+    QVERIFY2(sign_ins.answered(503) > 0, "no sign-in was refused for a full queue");
+
+    const Reply uploaded = upload(server.port_, photo);
+    QCOMPARE(uploaded.status, 200);
+    sign_ins.pump(0);
+    const int waiting = count - sign_ins.answered();
+    QVERIFY2(waiting >= 10, qPrintable(QString("%1 sign-ins still waiting").arg(waiting)));
+
+    QVERIFY(sign_ins.pump_until([&] { return sign_ins.answered() == count; }));
+    for (int i = 0; i < count; ++i) {
+        const Reply reply = sign_ins.reply(i);
+        QVERIFY2(reply.status == 200 || reply.status == 503, sign_ins.raw(i).constData());
+        if (reply.status == 503) {
+            QCOMPARE(reply.header("retry-after").toInt(), 5);
+            QVERIFY(reply.body.contains("<error>busy</error>"));
+        } else {
+            QVERIFY(reply.body.contains("<correct>false</correct>"));
+        }
+    }
+}
+
+// Uploads that never finish hold at most the body budget, per client
+// address and in all: past it they are refused 503 with Retry-After before
+// any body is read. The ones taken are written to the upload folder as they
+// come, not held in memory, and removed when their connections close.
+void MailEndpointsTest::uploadsInFlightAreBounded()
+{
+    Server server;
+    const QString state = path("budget");
+    QVERIFY(server.start(server_arguments(state, {"--body-budget", "16", "--address-body-budget", "8"})));
+    const QString spool = state + "/mail/uploads";
+    [[maybe_unused]] const qint64 before = resident_kib(server.process_.processId());
+    QVERIFY(before > 0);
+
+    // All but the last 10 bytes of a 2,100,000-byte upload, on 20 connections from each address:
+    // 3 fit in 8 MiB from one address, 7 in 16 MiB in all.
+    const qint64 length = 2100000;
+    const QByteArray head = "POST /php/upload.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                            QByteArray::number(length) + "\r\n\r\n";
+    const QByteArray most = "--b\r\n" + QByteArray(length - 10 - 5, 'x');
+    const QList<QPair<QByteArray, int>> waves = {{"127.0.0.1", 3}, {"127.0.0.2", 3}, {"127.0.0.3", 1}};
+    std::vector<std::unique_ptr<RawConnections>> held;
+    int taken = 0;
+    for (const auto& [from, fit] : waves) {
+        auto& wave = *held.emplace_back(std::make_unique<RawConnections>(server.port_, 20, from));
+        QCOMPARE(wave.opened(), 20);
+        wave.queue_all(head + most);
+        const bool settled = wave.pump_until([&] {
+            for (int i = 0; i < 20; ++i)
+                if (wave.reply(i).status == 0 && wave.unsent(i) > 0)
+                    return false;
+            return wave.answered() >= 20 - fit;
+        });
+        QVERIFY2(settled, qPrintable(QString("%1 refused").arg(wave.answered())));
+        QCOMPARE(wave.answered(), 20 - fit);
+        QCOMPARE(wave.answered(503), 20 - fit);
+        for (int i = 0; i < 20; ++i) {
+            const Reply reply = wave.reply(i);
+            if (reply.status != 0) {
+                QCOMPARE(reply.header("retry-after"), QByteArray("5"));
+                QCOMPARE(reply.header("connection"), QByteArray("close"));
+            }
+        }
+        taken += fit;
+        // The ones taken are in the upload folder, all that was sent of them.
+        QTRY_COMPARE_WITH_TIMEOUT(temporary_files(spool), (QPair<int, qint64>{taken, taken * (length - 10)}), guard_ms);
+    }
+#ifndef __SANITIZE_ADDRESS__ // whose allocator keeps what is freed in quarantine
+    const qint64 growth = resident_kib(server.process_.processId()) - before;
+    QVERIFY2(growth < 16 * 1024, qPrintable(QString("resident memory grew by %1 KiB").arg(growth)));
+#endif
+
+    // Once they close, their files go and the room comes back.
+    held.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(temporary_files(spool).first, 0, guard_ms);
+    const Reply uploaded = upload(server.port_, photo);
+    QCOMPARE(uploaded.status, 200);
+    QFile stored(spool + "/" + QString::fromLatin1(uploaded_name(uploaded)));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), photo);
+
+    // A chunked upload, whose length is not declared, is taken a step at a time.
+    const QByteArray body = multipart({{"Filedata", "kelpo_042.jpg", jpeg_of_size(300000)}}, "c");
+    QByteArray chunked;
+    for (qsizetype at = 0; at < body.size(); at += 50000) {
+        const QByteArray piece = body.mid(at, 50000);
+        chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    const Reply sent_chunked = http(server.port_, "POST", "/php/upload.php",
+                                    {"Content-Type: multipart/form-data; boundary=c", "Transfer-Encoding: chunked"},
+                                    chunked + "0\r\n\r\n");
+    QCOMPARE(sent_chunked.status, 200);
+    QCOMPARE(temporary_files(spool).first, 0);
 }
 
 void MailEndpointsTest::sendsBySmtp()

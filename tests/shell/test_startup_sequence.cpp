@@ -165,6 +165,28 @@ private slots:
         QVERIFY(!f.update_box());
     }
 
+    // The catalogues as they ship, in the bundle and on the server: nothing to fetch.
+    void shipped_content_online_fetches_only_the_version_list()
+    {
+        Fixture f;
+        f.store_language("cy");
+        const QDir shipped(PIB_DATA_DIR "/xml");
+        for (const QString& name : shipped.entryList({"*.xml"}, QDir::Files)) {
+            QFile file(shipped.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            f.put(f.bundle_dir, "xml/" + name, bytes);
+            f.put(f.server_dir, "xml/" + name, bytes);
+        }
+        f.start();
+        f.monitor()->report(true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell.current_slug(), SCREEN_INTRO, 10000);
+        QVERIFY2(f.startup->update_list().isEmpty(), qPrintable(f.startup->update_list().join(' ')));
+        QCOMPARE(f.catalogue_gets().size(), 1);
+        QVERIFY(f.catalogue_gets().first().startsWith("GET /xml/versions.xml 200"));
+        QVERIFY(!f.files.storage.exists("xml/versions.xml"));
+    }
+
     void newer_catalogues_fetched_last_row_first()
     {
         Fixture f;

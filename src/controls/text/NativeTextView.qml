@@ -62,6 +62,8 @@ Item {
         font.bold: f ? f.fontWeight === "bold" : false
         font.italic: f ? f.fontPosture === "italic" : false
         echoMode: f && f.displayAsPassword ? TextInput.Password : TextInput.Normal
+        // A bullet the app's font has (the platform's own, a black circle, it lacks).
+        passwordCharacter: "\u2022"
         readOnly: f ? !f.editable : true
         maximumLength: f ? f.maximum_length : 32767
         horizontalAlignment: f ? f.horizontal_alignment : TextInput.AlignLeft

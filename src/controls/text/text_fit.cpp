@@ -2,6 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
@@ -35,6 +38,30 @@ Measure lay_out(const QString& text, const QFont& font, qreal width, QTextOption
     return m;
 }
 
+// The same for markup: each line of each paragraph, the runs in their own weight.
+Measure lay_out_styled(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode mode)
+{
+    const bool wrap = mode != QTextOption::NoWrap;
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(mode);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(text);
+    doc.setTextWidth(wrap ? width : -1);
+    doc.documentLayout()->documentSize();
+    Measure m;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            m.widest = qMax(m.widest, layout->lineAt(i).naturalTextWidth());
+            ++m.lines;
+        }
+    }
+    return m;
+}
+
 } // namespace
 
 void TextFit::load_fonts(std::initializer_list<int> bold_pixel_sizes)
@@ -48,8 +75,34 @@ void TextFit::load_fonts(std::initializer_list<int> bold_pixel_sizes)
     }
 }
 
+int TextFit::shared_size(const QStringList& kind_texts, const QString& text, bool bold, int full, int minimum, qreal width, qreal height,
+                         int max_lines, int wrap_mode, qreal line_height, bool styled) const
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|")
+                            .arg(bold)
+                            .arg(full)
+                            .arg(minimum)
+                            .arg(width)
+                            .arg(height)
+                            .arg(max_lines)
+                            .arg(wrap_mode)
+                            .arg(line_height)
+                            .arg(styled) +
+                        text + QChar(0) + kind_texts.join(QChar(0));
+    if (const auto at = shared_.constFind(key); at != shared_.constEnd())
+        return *at;
+    int s = size(text, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled);
+    for (const QString& other : kind_texts)
+        if (other != text)
+            s = qMin(s, size(other, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
+    if (shared_.size() > 512)
+        shared_.clear();
+    shared_.insert(key, s);
+    return s;
+}
+
 int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height, int max_lines,
-                  int wrap_mode, qreal line_height) const
+                  int wrap_mode, qreal line_height, bool styled) const
 {
     const auto mode = wrap_mode == QTextOption::WordWrap || wrap_mode == QTextOption::WrapAnywhere ||
                               wrap_mode == QTextOption::WrapAtWordBoundaryOrAnywhere
@@ -68,7 +121,7 @@ int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal w
     const auto fits = [&](int s) {
         const qreal grow = qreal(full) / s;
         const qreal line_width = width * grow / SLACK;
-        const Measure m = lay_out(text, font, line_width, mode);
+        const Measure m = styled ? lay_out_styled(text, font, line_width, mode) : lay_out(text, font, line_width, mode);
         const int lines = qMax(1, m.lines);
         return lines <= max_lines && m.widest <= line_width && lines * spacing <= height * grow;
     };
@@ -76,7 +129,7 @@ int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal w
         return full;
     if (!wrap) {
         // One line: the width alone decides, in proportion.
-        const Measure m = lay_out(text, font, 0, QTextOption::NoWrap);
+        const Measure m = styled ? lay_out_styled(text, font, 0, QTextOption::NoWrap) : lay_out(text, font, 0, QTextOption::NoWrap);
         int s = int(std::floor(full * width / (m.widest * SLACK)));
         s = qBound(minimum, s, full);
         while (s > minimum && !fits(s))

@@ -106,17 +106,19 @@ QList<RowLimit> row_limits(const QString& root)
 
 namespace {
 
-// Reads the document's structure only, stopping at the first element deeper than MAX_DEPTH.
-// Other faults are left to the parser proper, which reports them.
-bool within_depth(const QByteArray& bytes)
+// Reads the document's structure only, stopping at the first element deeper than MAX_DEPTH
+// (its line in *line). Other faults are left to the parser proper, which reports them.
+bool within_depth(const QByteArray& bytes, int* line)
 {
     QXmlStreamReader reader(bytes);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (++depth > MAX_DEPTH)
+            if (++depth > MAX_DEPTH) {
+                *line = int(reader.lineNumber());
                 return false;
+            }
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -153,19 +155,25 @@ void drop_rows_past_limits(QDomDocument& doc, QStringList& notes)
 
 } // namespace
 
-QDomDocument parse(const QByteArray& bytes, QString* error, QStringList* notes)
+QDomDocument parse(const QByteArray& bytes, QString* error, QStringList* notes, int* error_line)
 {
-    if (!within_depth(bytes)) {
+    int line = 0;
+    if (error_line)
+        *error_line = 0;
+    if (!within_depth(bytes, &line)) {
         if (error)
             *error = QStringLiteral("elements nested deeper than %1").arg(MAX_DEPTH);
+        if (error_line)
+            *error_line = line;
         return {};
     }
     QDomDocument doc;
     QString message;
-    int line = 0;
     if (!doc.setContent(bytes, &message, &line)) {
         if (error)
             *error = QStringLiteral("%1 (line %2)").arg(message).arg(line);
+        if (error_line)
+            *error_line = line;
         return {};
     }
     QStringList dropped;

@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 // Reading the catalogue formats: keys, timestamp and season anywhere in the document by
@@ -34,6 +35,14 @@ QString root_for(const QString& name);
 // A plain catalogue name: letters, digits, "-" and "_" only, not empty.
 bool is_plain_name(const QString& name);
 
+// The largest catalogue the app takes from a server, in bytes (a bigger reply is ignored).
+constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
+
+// The sizes the screens show catalogue pictures at: a list scales each thumbnail to fill its
+// slot; the home screen shows a promo banner unscaled from its top-left corner.
+constexpr QSize THUMBNAIL_SIZE{240, 180};
+constexpr QSize PROMO_PICTURE_SIZE{640, 300};
+
 // Elements nest at most this deep in any catalogue (videos > show > video > video_desc is 4;
 // the rest is room for wrappers). A deeper document is refused while it is read.
 constexpr int MAX_DEPTH = 8;
@@ -47,8 +56,10 @@ QList<RowLimit> row_limits(const QString& root);
 
 // Parses UTF-8 XML; an empty document when it does not parse or nests deeper than MAX_DEPTH.
 // Rows past their limit are dropped, with one note per row name; without `notes` the notes are
-// traced at once (a worker thread collects them for its owner to trace).
-QDomDocument parse(const QByteArray& bytes, QString* error = nullptr, QStringList* notes = nullptr);
+// traced at once (a worker thread collects them for its owner to trace). *error_line is the
+// line of the fault (0 when it has none).
+QDomDocument parse(const QByteArray& bytes, QString* error = nullptr, QStringList* notes = nullptr,
+                   int* error_line = nullptr);
 
 // The document as UTF-8 XML: elements, attributes and texts only (no declaration, comments,
 // processing instructions or formatting; CDATA stored as escaped text). Empty when the

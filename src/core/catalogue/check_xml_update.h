@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/background.h"
+#include "core/catalogue/catalogue.h"
 #include "platform/file_area.h"
 #include "platform/handle.h"
 
@@ -21,7 +22,7 @@ class CheckXMLUpdate : public QObject {
     Q_OBJECT
 public:
     static inline const QString XML_READY = QStringLiteral("xml_ready");
-    static constexpr qint64 DEFAULT_MAX_BYTES = 4 * 1024 * 1024;
+    static constexpr qint64 DEFAULT_MAX_BYTES = Catalogue::MAX_BYTES;
 
     struct Services {
         const Files& files;

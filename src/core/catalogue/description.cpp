@@ -49,13 +49,16 @@ QString safe_description(const QString& html)
 {
     QString out;
     int shown = 0; // characters of text written
+    int tags = 0;  // tags written
     bool bold = false;
     const qsizetype n = html.size();
     qsizetype i = 0;
     auto add_text = [&](QStringView text) {
         const qsizetype room = MAX_DESCRIPTION_CHARS - shown;
         if (text.size() > room) {
-            append_escaped(out, text.first(room));
+            // Never between the two halves of a character outside the BMP (an emoji).
+            const bool splits = room > 0 && text[room - 1].isHighSurrogate() && text[room].isLowSurrogate();
+            append_escaped(out, text.first(splits ? room - 1 : room));
             out += QChar(0x2026);
             shown = MAX_DESCRIPTION_CHARS + 1;
             return;
@@ -82,12 +85,16 @@ QString safe_description(const QString& html)
             while (name_end < tag.size() && tag[name_end].isLetterOrNumber())
                 ++name_end;
             const QString name = tag.first(name_end).toString().toLower();
-            if (name == u"br") {
+            if (tags >= MAX_DESCRIPTION_TAGS) {
+                // Past the cap, markup is dropped: the text stays, as it is.
+            } else if (name == u"br") {
                 out += QLatin1String("<br/>");
+                ++tags;
             } else if (name == u"b" && closing != !bold) {
                 // Bold does not nest: a second <b> or a stray </b> changes nothing.
                 out += closing ? QLatin1String("</b>") : QLatin1String("<b>");
                 bold = !closing;
+                ++tags;
             }
             i = end + 1;
         } else if (c == u'&') {

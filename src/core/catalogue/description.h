@@ -6,6 +6,8 @@ namespace Catalogue {
 
 // Longest description shown, in characters of text (the rest is cut off with "…").
 constexpr int MAX_DESCRIPTION_CHARS = 2000;
+// Most tags (<b>, </b>, <br/>) kept in one description; later ones are dropped.
+constexpr int MAX_DESCRIPTION_TAGS = 200;
 
 // A catalogue description (HTML text) as styled text that can pull nothing in: the markup the
 // catalogues use, <b>…</b> and <br/>, is kept without attributes; every other tag is dropped

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/background.h"
+#include "core/images/picture_decode.h"
 #include "platform/file_area.h"
 #include "platform/handle.h"
 
@@ -21,7 +22,7 @@ public:
     static inline const QString IMG_READY = QStringLiteral("img_ready");
     static inline const QString DEFAULT_FALLBACK = QStringLiteral("img/img_default.jpg");
     static inline const QString VIDEO_FALLBACK = QStringLiteral("img/vid_default.jpg");
-    static constexpr qint64 DEFAULT_MAX_BYTES = 8 * 1024 * 1024;
+    static constexpr qint64 DEFAULT_MAX_BYTES = MAX_PICTURE_BYTES;
 
     struct Services {
         const Files& files;

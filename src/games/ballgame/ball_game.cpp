@@ -33,6 +33,7 @@ QString BallGame::score_label() const
 void BallGame::init(const QString& language)
 {
     const bool english = language == u"en";
+    english_ = english;
     score_txt_ = english ? 2 : 1;
     if (english) {
         instructions_->set_texts(QStringLiteral("Beach ball game"), QStringLiteral("Pib loves bouncing the beachball."),
@@ -193,7 +194,7 @@ void BallGame::moveBall()
         }
     }
     if (ball_y_ >= stage_width && !failedGame && !gameStopped) {
-        audio().start(COMPLETE);
+        audio().start(english_ ? COMPLETE_EN : COMPLETE);
         finishClip_->show();
         ball_y_ = stage_height;
         pauseBall = true;

@@ -21,7 +21,9 @@ class BallGame : public Game, public GameInit, public GameEndApp {
 public:
     static inline const QString KEY = QStringLiteral("ballGame");
     static inline const QString BOUNCE = QStringLiteral("ballBounce");
+    // The lost ball's cheer, spoken in the game's language: Welsh, and English.
     static inline const QString COMPLETE = QStringLiteral("onCompleteSound");
+    static inline const QString COMPLETE_EN = QStringLiteral("onCompleteSound_en");
     static inline const QString MOUSE_DOWN = QStringLiteral("mouse_down");
     static inline const QString MOUSE_UP = QStringLiteral("mouse_up");
     // The logic tick: 25 a second. The speeds are per tick; at this rate the first fall from
@@ -105,6 +107,7 @@ private:
     double pointer_x_ = 320;
     QString scoreno_ = QStringLiteral("0");
     int score_txt_ = 1;
+    bool english_ = false;
     bool listening_ = false;
     bool show_rally_ = false;
     GamePanel* instructions_;

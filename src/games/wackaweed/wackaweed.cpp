@@ -12,7 +12,7 @@ struct Texts {
 // Welsh, then English.
 const Texts INSTRUCTIONS[2] = {
     {"Chwalu Chwyn!",
-     "Mae angen chwynnu'r ardd. Defnyddia'r rhaw i gael gwared o'r chwyn, ond bydda'n ofalus, a phaid a tharo Grell!",
+     "Mae angen chwynnu'r ardd. Defnyddia'r rhaw i gael gwared o'r chwyn, ond bydda'n ofalus, a phaid â tharo Grell!",
      "chwarae"},
     {"Wack the weed!",
      "The garden needs weeding! Use the trowel to get rid of the weeds, but watch out for Grell!", "play"}};
@@ -21,7 +21,7 @@ const Texts LOSE[2] = {
     {"Oh no!", "Good try, but you didn't get rid of enough weeds in time. See if you can do better next time.",
      "play"}};
 const Texts WIN[2] = {
-    {"Da iawn ti!", "Da iawn, mae'r ardd yn glir ac yn barod i'w blannu! Beth am chwarae eto?", "chwarae eto"},
+    {"Da iawn ti!", "Da iawn, mae'r ardd yn glir ac yn barod i'w phlannu! Beth am chwarae eto?", "chwarae eto"},
     {"You won!", "Well done, the garden is clear and ready for planting! Click here to play the game again!",
      "play again"}};
 

@@ -33,16 +33,24 @@ qint64 Audio::wav_duration_ms(const QByteArray& head, qint64 file_size)
         return -1;
     auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(head.constData() + at); };
     auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(head.constData() + at); };
-    quint32 byte_rate = 0;
+    quint32 byte_rate = 0; // from the first format chunk
     for (qsizetype at = 12; at + 8 <= head.size();) {
         const QByteArray id = head.mid(at, 4);
         const quint32 size = u32(at + 4);
         const qsizetype body = at + 8;
-        if (id == "fmt ") {
-            if (body + 16 > head.size())
+        if (id == "fmt " && byte_rate == 0) {
+            if (size < 16 || body + 16 > head.size())
                 return -1;
             const quint16 format = u16(body);
+            const quint16 channels = u16(body + 2);
+            const quint32 rate = u32(body + 4);
+            const quint16 block = u16(body + 12);
+            const quint16 bits = u16(body + 14);
             if (format != 1 && format != 3 && format != 0xFFFE)
+                return -1;
+            // A length is only as true as the byte rate: it must be what the samples take.
+            if (channels == 0 || bits == 0 || rate == 0 || block != channels * ((bits + 7) / 8)
+                || u32(body + 8) != quint64(rate) * block)
                 return -1;
             byte_rate = u32(body + 8);
         } else if (id == "data") {
@@ -118,8 +126,10 @@ Audio::Playback Audio::start(const QString& name, int loops, double volume)
     r.asset = name;
     r.volume = volume;
     r.started_ms = clock_.now_ms();
-    r.length_ms = loops == ENDLESS ? -1 : a->duration_ms * loops;
-    if (r.length_ms >= 0 && r.length_ms <= std::numeric_limits<int>::max())
+    // Past the clock's longest wait (24 days) a playback is as good as endless: no end is due.
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    r.length_ms = loops == ENDLESS || a->duration_ms > longest / loops ? -1 : a->duration_ms * loops;
+    if (r.length_ms >= 0)
         r.end = clock_.call_later(int(r.length_ms), [this, id] { finish(id); });
     begin(id, name, a->file, loops, volume);
     return id;

@@ -57,7 +57,9 @@ public:
 
     // The bundle path of an asset's sound file; "" for a name that could leave the folder.
     static QString relative_path(const QString& asset);
-    // Length of a PCM WAV file's sound in ms; -1 when it is not one.
+    // Length of a PCM WAV file's sound in ms, from its first format chunk's byte rate; -1 when it
+    // is not one, or when that byte rate is not what its samples take (channels, sample size and
+    // rate), so that a file cannot make its sound last longer or shorter than it plays.
     static qint64 wav_duration_ms(const QByteArray& head, qint64 file_size);
 
 signals:

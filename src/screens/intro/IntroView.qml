@@ -38,12 +38,15 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 124
                 text: root.screen ? root.screen.signin_btn.btn_txt : ""
+                sizeTexts: root.screen ? root.screen.signin_btn.size_texts : []
                 color: theme.ink
                 fullPixelSize: 28
                 minimumPixelSize: 16
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
-                height: 72
+                // Andika's own spacing is more than half a line again: two lines closer.
+                lineHeight: 0.8
+                height: 76
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -73,11 +76,13 @@ Item {
             sourceComponent: FitText {
                 objectName: "btn_txt"
                 text: bubble.clip ? bubble.clip.btn_txt : ""
+                sizeTexts: bubble.clip ? bubble.clip.size_texts : []
                 color: theme.ink
                 fullPixelSize: 24
                 minimumPixelSize: 12
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
+                lineHeight: 0.8
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

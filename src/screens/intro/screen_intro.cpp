@@ -8,12 +8,13 @@
 
 using namespace ScreenConstants;
 
-void WelcomeBackClip::show(const QString& text)
+void WelcomeBackClip::show(const QString& text, const QStringList& size_texts)
 {
-    if (visible_ && text == btn_txt_)
+    if (visible_ && text == btn_txt_ && size_texts == size_texts_)
         return;
     visible_ = true;
     btn_txt_ = text;
+    size_texts_ = size_texts;
     emit changed();
 }
 
@@ -49,9 +50,13 @@ void ScreenIntro::setup_text(const QDomDocument& texts, const QString& language)
 {
     promo_mc_.setup_text(texts, language);
     lang_btn_.set_btn_txt(Catalogue::text(texts, QStringLiteral("lang_txt")));
+    lang_btn_.set_size_texts(services_.global.every_language({QStringLiteral("lang_txt")}));
+    signin_btn_.set_size_texts(
+        services_.global.every_language({QStringLiteral("signin_btn"), QStringLiteral("signout_btn")}));
     signin_txt_ = Catalogue::text(texts, QStringLiteral("signin_btn"));
     signout_txt_ = Catalogue::text(texts, QStringLiteral("signout_btn"));
-    welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt"));
+    // One space before the name, whatever spaces a catalogue leaves at the end of the greeting.
+    welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt")).trimmed();
     cancel_txt_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
     ok_txt_ = Catalogue::text(texts, QStringLiteral("ok_txt"));
     login_box_.setup_text(texts, language);
@@ -66,10 +71,15 @@ void ScreenIntro::refresh_welcome_back()
 // The welcome-back line and the sign-in button's label for a user id ("" signed out).
 void ScreenIntro::show_user(const QString& id)
 {
-    if (id.isEmpty())
+    const auto greeting = [&id](const QString& welcome) { return welcome.trimmed() + QLatin1Char(' ') + id; };
+    if (id.isEmpty()) {
         welcome_back_mc_.hide();
-    else
-        welcome_back_mc_.show(welcome_back_text_ + QLatin1Char(' ') + id);
+    } else {
+        QStringList both;
+        for (const QString& welcome : services_.global.every_language({QStringLiteral("welcome_txt")}))
+            both << greeting(welcome);
+        welcome_back_mc_.show(greeting(welcome_back_text_), both);
+    }
     signin_btn_.set_btn_txt(id.isEmpty() ? signin_txt_ : signout_txt_);
 }
 

@@ -41,12 +41,15 @@ class WelcomeBackClip : public QObject {
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     Q_PROPERTY(bool mouse_enabled READ mouse_enabled NOTIFY changed)
     Q_PROPERTY(QString btn_txt READ btn_txt NOTIFY changed)
+    // The line in both languages: drawn at the one size at which both fit.
+    Q_PROPERTY(QStringList size_texts READ size_texts NOTIFY changed)
 public:
     using QObject::QObject;
     bool visible() const { return visible_; }
     bool mouse_enabled() const { return visible_; }
     const QString& btn_txt() const { return btn_txt_; }
-    void show(const QString& text);
+    const QStringList& size_texts() const { return size_texts_; }
+    void show(const QString& text, const QStringList& size_texts = {});
     void hide();
 
 signals:
@@ -55,6 +58,7 @@ signals:
 private:
     bool visible_ = false;
     QString btn_txt_;
+    QStringList size_texts_;
 };
 
 // The home screen: four section buttons, the language toggle, the sign-in button, the

@@ -1,4 +1,5 @@
 import QtQuick
+import PibControls
 import "qrc:/pib/controls"
 import "qrc:/pib/controls/scroll"
 import "qrc:/pib/qml"
@@ -6,7 +7,8 @@ import "qrc:/pib/qml"
 // The layout every catalogue list shares on the 640 × 960 stage: pib_logo and the section's
 // badge along the top with back_btn at the right-hand edge, the scroll area scrollbar_mc with
 // the list container (containerName) holding one holderDelegate per holder, and msg_box on top.
-// A holder delegate is drawn while it is in the window (ListHolderItem).
+// Holder delegates are made only for the holders that reach into the window, and kept for
+// the next ones as the list scrolls (ListHolderItem).
 Item {
     id: root
     property var screen
@@ -72,20 +74,30 @@ Item {
         area: root.screen ? root.screen.scrollbar_mc : null
         visible: root.screen ? root.screen.scrollbar_visible : false
 
-        // Holders and entries outside the window are not drawn: the renderer's work per
-        // frame follows what is on screen, not the length of the list.
+        // Holders and entries outside the window are neither made nor drawn: what a frame
+        // and the list's memory cost follows what is on screen, not the length of the list.
         Item {
             objectName: root.containerName
             readonly property var area: root.screen ? root.screen.scrollbar_mc : null
             // The window, in the container's coordinates.
             readonly property real viewTop: area && area.item ? area.y - area.item.y : 0
-            readonly property real viewBottom: viewTop + (area ? area.h : 0)
+            readonly property real viewHeight: area ? area.h : 0
+            readonly property real viewBottom: viewTop + viewHeight
+            // Read again at each stacking of the holders.
+            readonly property int stacking: root.screen ? root.screen.stack_revision : 0
             width: parent.width
             height: parent.height
 
-            Repeater {
+            WindowedRepeater {
+                objectName: "holders"
                 model: root.screen ? root.screen.holders : []
                 delegate: root.holderDelegate
+                windowTop: parent.viewTop
+                windowHeight: parent.viewHeight
+                heightProperty: "real_height"
+                // A holder's entries draw into the padding below it.
+                reach: 150
+                layout: parent.stacking
             }
         }
     }

@@ -5,8 +5,8 @@ import "qrc:/pib/qml"
 // A game: its title bar game_title over its own parts (the holder is its only entry): the
 // backdrop lbl_bg, the picture img_holder, the description lbl_1 and below it download_btn
 // (Play or Download). The parts hide while the holder is closed. A longer description makes
-// the card taller: its height with the texts filled in goes to the holder (own_height), which
-// stacks the list by it.
+// the card taller: its height with the texts filled in (ownHeight) is what the list measures
+// for the holder's own_height and stacks the list by (GameListView).
 ListHolderItem {
     id: root
     readonly property var entry: holder.entries[0]
@@ -14,9 +14,6 @@ ListHolderItem {
     readonly property real ownHeight: Math.max(thumb.y + thumb.height, button.y + button.height + 10) + margin
 
     objectName: "GameHolder"
-
-    onOwnHeightChanged: holder.set_own_height(ownHeight)
-    Component.onCompleted: holder.set_own_height(ownHeight)
 
     Style { id: theme }
 

@@ -1,8 +1,9 @@
 import QtQuick
+import PibLists
 import "qrc:/pib/controls"
 
-// An entry's img_holder: a white frame round the thumbnail (img_size, already scaled and, on
-// the video list, greyed by the controller) and the entry's spinner while it loads.
+// An entry's img_holder: a white frame round the thumbnail (img_size; on the video list grey
+// where the controller says) and the entry's spinner while it loads.
 // loaderName names the spinner ("img_loader_mc" on the video list, "loader_mc" on the story list).
 Rectangle {
     id: root
@@ -17,7 +18,8 @@ Rectangle {
     border.color: "#e6dcc8"
     border.width: 2
 
-    // A spinner leaves off turning while out of sight; it turns again when seen.
+    // A spinner turns while it is seen: started when its entry comes into sight (or its
+    // spinner is shown there), it leaves off when out of sight.
     onVisibleChanged: if (visible && entry && entry.loader_visible) entry.loader_mc.init()
 
     Rectangle {
@@ -27,12 +29,14 @@ Rectangle {
         height: root.height - 2 * root.inset
         color: "#efe8da"
 
-        Image {
+        // Decoded off the UI thread while seen: an entry coming into view during a fling
+        // does not hold up the frame, and a list's pictures cost memory only on screen.
+        ListPicture {
             objectName: "picture"
             anchors.fill: parent
             source: root.entry ? root.entry.img_holder.picture_url : ""
-            cache: false
-            smooth: false
+            pictureSize: root.entry ? root.entry.img_size : Qt.size(0, 0)
+            grey: root.entry ? root.entry.grey : false
         }
     }
 
@@ -47,5 +51,6 @@ Rectangle {
             objectName: "loading_arrow"
             spin: root.entry ? root.entry.loader_mc : null
         }
+        onLoaded: if (root.visible && root.entry) root.entry.loader_mc.init()
     }
 }

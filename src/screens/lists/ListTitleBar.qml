@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import "qrc:/pib/controls"
 
 // A holder's title bar (a ListTitle): the section's colour over a darker edge, lbl_title on
 // the left, arrow_open (pointing down) or arrow_closed (pointing right) on the right. The
@@ -33,19 +34,19 @@ Item {
         border.color: Qt.lighter(root.face, 1.25)
         border.width: 3
 
-        Text {
+        // Every title of the list, in both languages, at one size. Plain: a catalogue's title is
+        // never markup.
+        FitText {
             objectName: "lbl_title"
             x: 26
             width: parent.width - 26 - marks.width - 24
             height: parent.height
             text: root.title ? root.title.lbl_title : ""
-            textFormat: Text.PlainText // a catalogue's title is never markup
+            sizeTexts: root.title ? root.title.size_texts : []
             color: "white"
             style: Text.Raised
             styleColor: root.edge
-            font.pixelSize: 32
-            font.bold: true
-            fontSizeMode: Text.HorizontalFit
+            fullPixelSize: 32
             minimumPixelSize: 18
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter

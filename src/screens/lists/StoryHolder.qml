@@ -1,4 +1,5 @@
 import QtQuick
+import PibControls
 import "qrc:/pib/qml"
 
 // A category: its title bar story_title and its e-books (StoryInfo) at their tops.
@@ -15,8 +16,14 @@ ListHolderItem {
         edge: theme.sections.story.edge
     }
 
-    Repeater {
+    // Made while they reach into the window.
+    WindowedRepeater {
         model: root.holder.entries
         delegate: StoryInfo {}
+        windowTop: root.windowTop
+        windowHeight: root.windowHeight
+        itemHeight: 276 // StoryInfo's height
+        shownProperty: "parts_visible"
+        layout: root.stacking
     }
 }

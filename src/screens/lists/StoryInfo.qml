@@ -3,7 +3,7 @@ import "qrc:/pib/controls"
 import "qrc:/pib/qml"
 
 // One e-book of a category: the backdrop lbl_bg, the cover img_holder with its spinner
-// loader_mc, the description lbl_1 and download_btn. The parts hide while the category is closed.
+// loader_mc, the description lbl_1 and download_btn. Not made while the category is closed.
 Item {
     id: root
     required property var modelData
@@ -13,7 +13,6 @@ Item {
     y: entry.y
     width: 600
     height: 276
-    visible: !!parent && parent.spanInView(y, height)
 
     Style { id: theme }
 
@@ -48,10 +47,11 @@ Item {
         text: root.entry.lbl_1
         textFormat: Text.StyledText
         color: theme.ink
-        font.pixelSize: 26
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 15
         wrapMode: Text.Wrap
+        // One size for every description of the list, in both languages: the largest, up to
+        // 26, at which all of them fit.
+        font.pixelSize: textFit.shared_size(root.entry.size_texts, text, false, 26, 15, width, height, 1000, wrapMode, 1,
+                                            true)
         verticalAlignment: Text.AlignVCenter
     }
 

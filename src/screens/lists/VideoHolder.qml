@@ -1,4 +1,5 @@
 import QtQuick
+import PibControls
 import "qrc:/pib/qml"
 
 // A show: its title bar video_title and its videos (VideoInfo) at their tops.
@@ -15,8 +16,14 @@ ListHolderItem {
         edge: theme.sections.video.edge
     }
 
-    Repeater {
+    // Made while they reach into the window.
+    WindowedRepeater {
         model: root.holder.entries
         delegate: VideoInfo {}
+        windowTop: root.windowTop
+        windowHeight: root.windowHeight
+        itemHeight: 210 // VideoInfo's height
+        shownProperty: "visible"
+        layout: root.stacking
     }
 }

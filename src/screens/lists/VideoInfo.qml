@@ -3,7 +3,7 @@ import QtQuick.Shapes
 import "qrc:/pib/qml"
 
 // One video of a show: the thumbnail img_holder (the tap target, with a play mark) and the
-// description lbl_1 on a card. Hidden whole while its show is closed.
+// description lbl_1 on a card. Not made while its show is closed.
 Item {
     id: root
     required property var modelData
@@ -13,7 +13,6 @@ Item {
     y: entry.y
     width: 600
     height: 210
-    visible: entry.visible && !!parent && parent.spanInView(y, height)
 
     Style { id: theme }
 
@@ -52,10 +51,9 @@ Item {
                     strokeWidth: 4
                     joinStyle: ShapePath.RoundJoin
                     fillColor: theme.sections.video.face
-                    startX: 21; startY: 15
-                    PathLine { x: 38; y: 26 }
-                    PathLine { x: 21; y: 37 }
-                    PathLine { x: 21; y: 15 }
+                    // Closed with Z, not by a line back to the start: the GPU renderer's
+                    // triangles of an outline that repeats its first point fill nothing.
+                    PathSvg { path: "M 21 15 L 38 26 L 21 37 Z" }
                 }
             }
         }
@@ -78,10 +76,11 @@ Item {
         text: root.entry.lbl_1
         textFormat: Text.StyledText
         color: theme.ink
-        font.pixelSize: 27
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 16
         wrapMode: Text.Wrap
+        // One size for every description of the list, in both languages: the largest, up to
+        // 27, at which all of them fit.
+        font.pixelSize: textFit.shared_size(root.entry.size_texts, text, false, 27, 16, width, height, 1000, wrapMode, 1,
+                                            true)
         verticalAlignment: Text.AlignVCenter
     }
 }

@@ -1,10 +1,12 @@
 #include "screens/lists/catalogue_list.h"
 
+#include "controls/scroll/windowed_repeater.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/description.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
-#include "screens/lists/list_pictures.h"
+#include "screens/lists/list_picture.h"
 
 CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
     : Screen(params.slug, parent),
@@ -19,6 +21,8 @@ CatalogueList::CatalogueList(Params params, Services services, QObject* parent)
       img_loader_(CheckIMGUpdate::Services{services.files, *services.global.connection(), services.http})
 {
     scrollbar_mc_.set_item(params_.container_name);
+    WindowedRepeater::register_type();
+    ListPicture::register_type();
 }
 
 CatalogueList::~CatalogueList() = default;
@@ -37,13 +41,14 @@ void CatalogueList::setup_text(const QDomDocument& texts, const QString& languag
     Q_UNUSED(language);
     texts_ = texts;
     back_btn_.set_btn_txt(Catalogue::text(texts, QStringLiteral("back_btn")));
+    back_btn_.set_size_texts(services_.global.every_language({QStringLiteral("back_btn")}));
 }
 
 void CatalogueList::open_list(bool build)
 {
     const QString& address =
         services_.global.language() == GlobalObject::LANG_EN ? params_.catalogue_en : params_.catalogue_cy;
-    catalogue_ = xml_loader_.quickLoadXML(services_.global.kelpo_link.toString() + address);
+    catalogue_ = read_catalogue(services_.global.kelpo_link.toString() + address);
 
     back_btn_x_ = STAGE_WIDTH;
     emit back_btn_x_changed();
@@ -55,19 +60,49 @@ void CatalogueList::open_list(bool build)
         build_list();
 }
 
+QDomDocument CatalogueList::read_catalogue(const QString& address)
+{
+    return xml_loader_.quickLoadXML(address);
+}
+
 void CatalogueList::go_home()
 {
     SoundControl::random_noise();
     request_screen(ScreenConstants::SCREEN_INTRO);
 }
 
+QString CatalogueList::description(const QDomElement& row) const
+{
+    return Catalogue::field(row, params_.description_field);
+}
+
 void CatalogueList::build_list()
 {
+    // Every title and every description of the list in both languages: each kind of label is
+    // drawn at the one size at which all of them fit.
+    const bool english = services_.global.language() == GlobalObject::LANG_EN;
+    const QDomDocument other = xml_loader_.quickLoadXML(services_.global.kelpo_link.toString() +
+                                                        (english ? params_.catalogue_cy : params_.catalogue_en));
+    const QDomDocument& own = catalogue_;
+    QStringList titles;
+    QStringList descriptions;
+    for (const QDomDocument* doc : {&own, &other})
+        for (const QDomElement& row : Catalogue::rows(*doc, params_.holder_row)) {
+            titles << title_text(row);
+            const QList<QDomElement> rows =
+                params_.entry_row.isEmpty() ? QList<QDomElement>{row} : Catalogue::children(row, params_.entry_row);
+            for (const QDomElement& entry : rows)
+                descriptions << Catalogue::safe_description(description(entry));
+        }
+    titles.removeDuplicates();
+    descriptions.removeDuplicates();
+
     for (const QDomElement& row : Catalogue::rows(catalogue_, params_.holder_row)) {
         auto* holder = new ListHolder(params_.holder_kind, int(holders_.size()), params_.title_height, this);
         holder->set_mode(ListHolder::OPEN_HOLDER);
         ListTitle* title = holder->title();
         title->set_lbl_title(title_text(row));
+        title->set_size_texts(titles);
         title->show_marks(true);
         title->enable();
         title_actions_ << connect(title, &BasicButton::clicked, this, [this, holder] { title_tapped(holder); });
@@ -78,6 +113,7 @@ void CatalogueList::build_list()
             auto* entry = new ListEntry(services_.clock, int(entries_.size()),
                                         params_.entry_step * qreal(j) + params_.entry_top, IMG_SIZE, holder);
             build_entry(*entry, rows.at(j));
+            entry->set_size_texts(descriptions);
             if (params_.spinners)
                 entry->show_loader(true);
             hook_entry(*entry);
@@ -96,8 +132,12 @@ void CatalogueList::build_list()
         }
         holders_ << holder;
     }
+    // Stacked before the view sees them (it makes only the holders in the window), and again
+    // once it has reported their own heights.
+    seperate_holders();
+    handing_over_ = true;
     emit holders_changed();
-
+    handing_over_ = false;
     seperate_holders();
     set_scrollbar_visible(true);
 
@@ -111,7 +151,8 @@ void CatalogueList::own_height_changed(ListHolder* holder)
     if (!holder->is_open())
         return;
     holder->set_real_height(holder->own_height());
-    seperate_holders();
+    if (!handing_over_)
+        seperate_holders();
 }
 
 void CatalogueList::set_scrollbar_visible(bool visible)
@@ -140,6 +181,8 @@ void CatalogueList::seperate_holders()
         // With scrolling off, a list left scrolled away would stay out of reach.
         scrollbar_mc_.set_position(IOSScrollArea::VERTICAL, top);
     }
+    ++stack_revision_;
+    emit restacked();
 }
 
 bool CatalogueList::scroll_rule_holds() const
@@ -209,11 +252,11 @@ void CatalogueList::unhook_list()
         entry->unhook();
 }
 
-QImage CatalogueList::shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const
+bool CatalogueList::grey_picture(const ListEntry& entry, bool decoded) const
 {
     Q_UNUSED(entry);
-    *grey = false;
-    return scaled;
+    Q_UNUSED(decoded);
+    return false;
 }
 
 void CatalogueList::load_next_thumbnail()
@@ -231,9 +274,8 @@ void CatalogueList::on_img_ready()
         return;
     waiting_for_img_ = false;
     ListEntry* entry = entries_.at(thumbnail_index_);
-    bool grey = false;
-    const QImage shown = shown_picture(*entry, ListPictures::scaled_to(img_loader_.response, entry->img_size()), &grey);
-    entry->set_picture(shown, grey);
+    // The entry keeps the file; its view decodes the picture while it is seen.
+    entry->set_picture(img_loader_.response_url, grey_picture(*entry, !img_loader_.response.isNull()));
     if (params_.spinners)
         entry->show_loader(false);
     ++thumbnail_index_;

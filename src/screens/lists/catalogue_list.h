@@ -35,13 +35,15 @@ class CatalogueList : public Screen {
     Q_PROPERTY(BasicButton* back_btn READ back_btn CONSTANT)
     Q_PROPERTY(BasicButton* pib_logo READ pib_logo CONSTANT)
     Q_PROPERTY(qreal back_btn_x READ back_btn_x NOTIFY back_btn_x_changed)
+    // Counts the stackings: the view reads the holders' places and entries' states again on each.
+    Q_PROPERTY(int stack_revision READ stack_revision NOTIFY restacked)
 
 public:
     static constexpr qreal STAGE_WIDTH = Stage::SHORT_SIDE;
     // The scroll window and the list container's place in the screen's layout.
     static constexpr QRectF SCROLL_WINDOW{0, 150, 640, 810};
     static constexpr QRectF CONTAINER{20, 150, 600, 0};
-    static constexpr QSize IMG_SIZE{240, 180};
+    static constexpr QSize IMG_SIZE = Catalogue::THUMBNAIL_SIZE;
     static constexpr int THUMBNAIL_PAUSE_MS = 100;
 
     struct Services {
@@ -64,6 +66,7 @@ public:
         QString container_name; // "video_holder_mc"
         QString holder_row;     // "show"
         QString entry_row;      // "video"; empty: the holder is its own only entry
+        QString description_field; // "video_desc": an entry's lbl_1
         qreal title_height = 72;
         // Entry j sits at entry_step * j + entry_top within its holder.
         qreal entry_step = 0;
@@ -98,6 +101,7 @@ public:
     BasicButton* back_btn() { return &back_btn_; }
     BasicButton* pib_logo() { return &pib_logo_; }
     qreal back_btn_x() const { return back_btn_x_; }
+    int stack_revision() const { return stack_revision_; }
     const QDomDocument& catalogue() const { return catalogue_; }
     // Index of the next thumbnail of the chain.
     int thumbnail_index() const { return thumbnail_index_; }
@@ -112,21 +116,26 @@ signals:
     void scrollbar_visible_changed();
     void holders_changed();
     void back_btn_x_changed();
+    void restacked();
 
 protected:
     // The opening steps: read the catalogue, place and hook the back controls, then build
     // the list unless the screen's quick mode takes over.
     void open_list(bool build);
     void build_list();
+    // Where the list's catalogue comes from: the quick local read of the language's file.
+    virtual QDomDocument read_catalogue(const QString& address);
 
     // Screen parts.
     virtual QString title_text(const QDomElement& holder_row) const = 0;
+    // An entry's description (lbl_1) as its catalogue row gives it.
+    QString description(const QDomElement& row) const;
     // Fills a new entry from its catalogue row (texts, link, button); the list then hooks it.
     virtual void build_entry(ListEntry& entry, const QDomElement& row) = 0;
     // Connects the entry's actions into entry.actions.
     virtual void hook_entry(ListEntry& entry) = 0;
-    // What img_holder shows for the scaled picture.
-    virtual QImage shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const;
+    // Whether img_holder shows the entry's picture grey (decoded: the picture is there).
+    virtual bool grey_picture(const ListEntry& entry, bool decoded) const;
 
     // Unhooks every title bar and every entry action, so nothing in the list reacts.
     void unhook_list();
@@ -152,6 +161,9 @@ private:
     BasicButton pib_logo_;
     qreal back_btn_x_ = 0;
     bool scrollbar_visible_ = false;
+    int stack_revision_ = 0;
+    // While the new holders go to the view, which reports their heights: one stacking after.
+    bool handing_over_ = false;
     CheckXMLUpdate xml_loader_;
     CheckIMGUpdate img_loader_;
     QDomDocument catalogue_;

@@ -26,6 +26,14 @@ ListEntry::ListEntry(Clock& clock, int index, qreal y, QSize img_size, QObject* 
 {
 }
 
+void ListEntry::set_size_texts(const QStringList& texts)
+{
+    if (texts == size_texts_)
+        return;
+    size_texts_ = texts;
+    emit texts_changed();
+}
+
 void ListEntry::set_texts(const QString& lbl_1, const QString& img_url)
 {
     lbl_1_ = Catalogue::safe_description(lbl_1);
@@ -59,9 +67,7 @@ void ListEntry::set_takes_pointer(bool takes)
 
 void ListEntry::show_loader(bool show)
 {
-    if (show)
-        loader_mc_.init();
-    else
+    if (!show)
         loader_mc_.clean_up();
     if (show == loader_visible_)
         return;
@@ -69,13 +75,17 @@ void ListEntry::show_loader(bool show)
     emit state_changed();
 }
 
-void ListEntry::set_picture(const QImage& picture, bool grey)
+void ListEntry::set_picture(const QUrl& file, bool grey)
 {
-    picture_ = picture;
     grey_ = grey;
     picture_in_ = true;
-    img_holder_.set_picture_url(ListPictures::data_url(picture));
+    img_holder_.set_picture_url(file);
     emit picture_changed();
+}
+
+QImage ListEntry::picture() const
+{
+    return ListPictures::load(img_holder_.picture_url(), img_size_, grey_);
 }
 
 void ListEntry::unhook()

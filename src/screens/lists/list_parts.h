@@ -53,6 +53,8 @@ class ListEntry : public QObject {
     Q_PROPERTY(qreal y READ y CONSTANT)
     Q_PROPERTY(QSize img_size READ img_size CONSTANT)
     Q_PROPERTY(QString lbl_1 READ lbl_1 NOTIFY texts_changed)
+    // Every description of the list in both languages: lbl_1 is drawn at the one size at which all fit.
+    Q_PROPERTY(QStringList size_texts READ size_texts NOTIFY texts_changed)
     Q_PROPERTY(QString img_url READ img_url NOTIFY texts_changed)
     Q_PROPERTY(ImgHolder* img_holder READ img_holder CONSTANT)
     Q_PROPERTY(BasicButton* download_btn READ download_btn CONSTANT)
@@ -71,6 +73,8 @@ public:
     qreal y() const { return y_; }
     QSize img_size() const { return img_size_; }
     const QString& lbl_1() const { return lbl_1_; }
+    const QStringList& size_texts() const { return size_texts_; }
+    void set_size_texts(const QStringList& texts);
     const QString& img_url() const { return img_url_; }
     ImgHolder* img_holder() { return &img_holder_; }
     const ImgHolder* img_holder() const { return &img_holder_; }
@@ -81,8 +85,9 @@ public:
     bool parts_visible() const { return parts_visible_; }
     bool takes_pointer() const { return takes_pointer_; }
     bool grey() const { return grey_; }
-    // The picture shown in img_holder (null until the thumbnail is in).
-    const QImage& picture() const { return picture_; }
+    // The picture shown in img_holder (null until the thumbnail is in), decoded anew from its
+    // file: an entry keeps only the file's address, its view draws the picture while seen.
+    QImage picture() const;
     // The thumbnail is in (its picture may be null when even the fallback did not decode).
     bool has_picture() const { return picture_in_; }
 
@@ -91,10 +96,12 @@ public:
     void set_visible(bool visible);
     void set_parts_visible(bool visible);
     void set_takes_pointer(bool takes);
-    // Shows the spinner and starts it, or hides and stops it.
+    // Shows the spinner, or hides and stops it. A shown spinner turns while its view is on
+    // screen: the view starts it (a list of thousands keeps only what is seen turning).
     void show_loader(bool show);
-    // Puts the picture into img_holder; it reaches the view as a data URL.
-    void set_picture(const QImage& picture, bool grey);
+    // Puts the picture into img_holder: the local file it comes from (empty: none decodes),
+    // shown scaled to img_size and, when grey, greyed.
+    void set_picture(const QUrl& file, bool grey);
 
     // The thumbnail's tap from the view (the video list's tap target).
     Q_INVOKABLE void tap() { emit tapped(); }
@@ -115,6 +122,7 @@ private:
     qreal y_;
     QSize img_size_;
     QString lbl_1_;
+    QStringList size_texts_;
     QString img_url_;
     ImgHolder img_holder_;
     BasicButton download_btn_;
@@ -125,7 +133,6 @@ private:
     bool takes_pointer_ = true;
     bool grey_ = false;
     bool picture_in_ = false;
-    QImage picture_;
 };
 
 // A holder: its title bar, its entries and its place in the stack.

@@ -1,7 +1,9 @@
 #include "screens/lists/list_pictures.h"
 
-#include <QBuffer>
+#include "core/images/image_cache.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <cmath>
 
 namespace ListPictures {
@@ -30,16 +32,15 @@ QImage grey_copy(const QImage& picture)
     return out;
 }
 
-QUrl data_url(const QImage& picture)
+QImage load(const QUrl& file, QSize size, bool grey)
 {
-    if (picture.isNull())
-        return QUrl();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    // Light compression: a thumbnail encodes in a few milliseconds.
-    picture.save(&buffer, "PNG", 80);
-    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    if (!file.isLocalFile())
+        return QImage();
+    QFile f(file.toLocalFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return QImage();
+    const QImage scaled = scaled_to(decode_picture(f.readAll()), size);
+    return grey ? grey_copy(scaled) : scaled;
 }
 
 } // namespace ListPictures

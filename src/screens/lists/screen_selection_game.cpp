@@ -16,6 +16,7 @@ CatalogueList::Params game_params()
     p.holder_kind = QStringLiteral("GameHolder");
     p.container_name = QStringLiteral("game_holder_mc");
     p.holder_row = QStringLiteral("game");
+    p.description_field = QStringLiteral("game_desc");
     p.title_height = ScreenSelectionGame::TITLE_HEIGHT;
     p.holder_height = ScreenSelectionGame::HOLDER_HEIGHT;
     p.padding = ScreenSelectionGame::PADDING;
@@ -98,7 +99,7 @@ QString ScreenSelectionGame::title_text(const QDomElement& game) const
 
 void ScreenSelectionGame::build_entry(ListEntry& entry, const QDomElement& game)
 {
-    entry.set_texts(Catalogue::field(game, QStringLiteral("game_desc")),
+    entry.set_texts(description(game),
                     Catalogue::field(game, QStringLiteral("game_img")));
     entry.link = url_for(game, services_.global.platform());
     BasicButton* button = entry.download_btn();

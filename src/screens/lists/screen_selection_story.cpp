@@ -18,6 +18,7 @@ CatalogueList::Params story_params()
     p.container_name = QStringLiteral("story_holder_mc");
     p.holder_row = QStringLiteral("category");
     p.entry_row = QStringLiteral("story");
+    p.description_field = QStringLiteral("story_desc");
     p.title_height = ScreenSelectionStory::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionStory::ENTRY_STEP;
     p.entry_top = ScreenSelectionStory::ENTRY_TOP;
@@ -89,7 +90,7 @@ QString ScreenSelectionStory::title_text(const QDomElement& category) const
 
 void ScreenSelectionStory::build_entry(ListEntry& entry, const QDomElement& story)
 {
-    entry.set_texts(Catalogue::field(story, QStringLiteral("story_desc")),
+    entry.set_texts(description(story),
                     Catalogue::field(story, QStringLiteral("story_img")));
     entry.link = url_for(story, services_.global.platform());
     BasicButton* button = entry.download_btn();

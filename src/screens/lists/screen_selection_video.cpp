@@ -6,7 +6,6 @@
 #include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
-#include "screens/lists/list_pictures.h"
 
 namespace {
 CatalogueList::Params video_params()
@@ -19,6 +18,7 @@ CatalogueList::Params video_params()
     p.container_name = QStringLiteral("video_holder_mc");
     p.holder_row = QStringLiteral("show");
     p.entry_row = QStringLiteral("video");
+    p.description_field = QStringLiteral("video_desc");
     p.title_height = ScreenSelectionVideo::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionVideo::ENTRY_STEP;
     p.entry_top = ScreenSelectionVideo::ENTRY_TOP;
@@ -77,7 +77,7 @@ QString ScreenSelectionVideo::title_text(const QDomElement& show) const
 
 void ScreenSelectionVideo::build_entry(ListEntry& entry, const QDomElement& video)
 {
-    entry.set_texts(Catalogue::field(video, QStringLiteral("video_desc")),
+    entry.set_texts(description(video),
                     Catalogue::field(video, QStringLiteral("video_img")));
     entry.link = link_for(video, services_.global.platform());
     entry.img_holder()->set_video_url(entry.link);
@@ -88,10 +88,9 @@ void ScreenSelectionVideo::hook_entry(ListEntry& entry)
     entry.actions << connect(&entry, &ListEntry::tapped, this, [this, e = &entry] { video_tapped(e); });
 }
 
-QImage ScreenSelectionVideo::shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const
+bool ScreenSelectionVideo::grey_picture(const ListEntry& entry, bool decoded) const
 {
-    *grey = !internet_found_ && is_stream_link(entry.link) && !scaled.isNull();
-    return *grey ? ListPictures::grey_copy(scaled) : scaled;
+    return !internet_found_ && is_stream_link(entry.link) && decoded;
 }
 
 void ScreenSelectionVideo::video_tapped(ListEntry* entry)

@@ -39,7 +39,7 @@ protected:
     QString title_text(const QDomElement& show) const override;
     void build_entry(ListEntry& entry, const QDomElement& video) override;
     void hook_entry(ListEntry& entry) override;
-    QImage shown_picture(const ListEntry& entry, const QImage& scaled, bool* grey) const override;
+    bool grey_picture(const ListEntry& entry, bool decoded) const override;
 
 private:
     void video_tapped(ListEntry* entry);

@@ -170,7 +170,6 @@ Item {
         y: 24
         width: 176
         height: 96
-        fontPixelSize: 34
         button: root.screen ? root.screen.back_btn : null
     }
 
@@ -262,13 +261,14 @@ Item {
         visible: clip !== null && clip.visible
         opacity: clip ? clip.opacity : 0
         width: 330
-        height: 96
+        // Room for the hint on two lines.
+        height: 108
         x: (root.width - width) / 2
         y: (root.area ? root.area.y : 0) - height - 8
 
         Rectangle {
             anchors.fill: parent
-            radius: 48
+            radius: height / 2
             color: theme.paper
             border.color: theme.ink
             border.width: 5
@@ -286,21 +286,26 @@ Item {
         }
         TapIcon {
             x: 16
-            y: 8
+            y: (parent.height - height) / 2
             width: 80
             height: 80
         }
-        Text {
+        FitText {
             objectName: "mes_lbl"
             x: 104
+            // Andika's glyphs sit low in its tall line: centred a little above the middle.
+            y: 2
             width: parent.width - 104 - 24
-            height: parent.height
+            height: parent.height - 20
             text: hint.clip ? hint.clip.mes_lbl : ""
+            sizeTexts: hint.clip ? hint.clip.size_texts : []
             color: theme.ink
-            font.pixelSize: 36
-            font.bold: true
-            fontSizeMode: Text.HorizontalFit
+            fullPixelSize: 36
             minimumPixelSize: 18
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            // Andika's own spacing is more than half a line again: two lines closer.
+            lineHeight: 0.8
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

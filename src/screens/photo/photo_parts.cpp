@@ -56,11 +56,12 @@ QImage StickerLibrary::picture(const QString& class_name) const
     return load(class_name);
 }
 
-void DoubleTapHint::set_mes_lbl(const QString& text)
+void DoubleTapHint::set_mes_lbl(const QString& text, const QStringList& size_texts)
 {
-    if (text == mes_lbl_)
+    if (text == mes_lbl_ && size_texts == size_texts_)
         return;
     mes_lbl_ = text;
+    size_texts_ = size_texts;
     emit changed();
 }
 

@@ -63,13 +63,16 @@ class DoubleTapHint : public QObject {
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     Q_PROPERTY(qreal opacity READ opacity NOTIFY changed)
     Q_PROPERTY(QString mes_lbl READ mes_lbl NOTIFY changed)
+    // The hint in both languages: drawn at the one size at which both fit.
+    Q_PROPERTY(QStringList size_texts READ size_texts NOTIFY changed)
 public:
     explicit DoubleTapHint(Clock& clock, QObject* parent = nullptr) : QObject(parent), clock_(clock) {}
 
     bool visible() const { return visible_; }
     qreal opacity() const { return opacity_; }
     const QString& mes_lbl() const { return mes_lbl_; }
-    void set_mes_lbl(const QString& text);
+    const QStringList& size_texts() const { return size_texts_; }
+    void set_mes_lbl(const QString& text, const QStringList& size_texts = {});
 
     void hide();
     // Full opacity now; after wait_ms the opacity falls to 0 over fade_ms, then hidden.
@@ -86,6 +89,7 @@ private:
     bool visible_ = false;
     qreal opacity_ = 1;
     QString mes_lbl_;
+    QStringList size_texts_;
     Handle wait_;
     Handle fade_;
 };

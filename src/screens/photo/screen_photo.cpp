@@ -89,9 +89,12 @@ QList<TransformSprite*> ScreenPhoto::placed_stickers() const
 void ScreenPhoto::setup_text(const QDomDocument& texts, const QString& language)
 {
     const auto t = [&texts](const char* key) { return Catalogue::text(texts, QString::fromLatin1(key)); };
-    back_btn_.set_btn_txt(t("back_btn"));
-    option_box_.cancel_btn()->set_btn_txt(t("back_btn"));
-    double_tap_mc_.set_mes_lbl(t("double_tap"));
+    const auto both = [this](const char* key) { return services_.global.every_language({QString::fromLatin1(key)}); };
+    for (BasicButton* back : {&back_btn_, option_box_.cancel_btn()}) {
+        back->set_btn_txt(t("back_btn"));
+        back->set_size_texts(both("back_btn"));
+    }
+    double_tap_mc_.set_mes_lbl(t("double_tap"), both("double_tap"));
     retake_ = {t("lose_photo_title"), t("lose_photo"), t("cancel_txt"), t("ok_txt")};
     no_camera_ = {t("no_camera_title"), t("no_camera_msg"), {}, t("no_camera_confirm")};
     no_connection_ = {t("no_connection_title"), t("no_connection_txt"), t("cancel_txt"), t("no_connection_again")};

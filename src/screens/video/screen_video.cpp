@@ -35,10 +35,15 @@ QUrl ScreenVideo::view() const
 void ScreenVideo::setup_text(const QDomDocument& texts, const QString&)
 {
     back_btn_->set_btn_txt(Catalogue::text(texts, QStringLiteral("back_btn")));
+    back_btn_->set_size_texts(services_.global.every_language({QStringLiteral("back_btn")}));
     title_ = Catalogue::text(texts, QStringLiteral("no_connection_title"));
     text_ = Catalogue::text(texts, QStringLiteral("no_connection_txt"));
     cancel_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
     again_ = Catalogue::text(texts, QStringLiteral("no_connection_again"));
+    // The question's two buttons at one size, in both languages.
+    const QStringList answers = services_.global.every_language({QStringLiteral("cancel_txt"), QStringLiteral("no_connection_again")});
+    msg_box_->ok_btn()->set_size_texts(answers);
+    msg_box_->cancel_btn()->set_size_texts(answers);
     stuck_title_ = Catalogue::text(texts, QStringLiteral("video_stuck_title"));
     stuck_text_ = Catalogue::text(texts, QStringLiteral("video_stuck_txt"));
     // A catalogue from before these texts: the no-connection question's.

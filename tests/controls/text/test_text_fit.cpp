@@ -92,6 +92,34 @@ private slots:
         QTest::newRow("no box yet") << "Sign in" << 28 << 16 << 0.0 << 0.0 << 1 << none << 28;
         QTest::newRow("minimum above full") << "A very long label" << 20 << 30 << 40.0 << 30.0 << 1 << none << 20;
     }
+
+    // One size for a kind: the largest at which every text of it fits, the label's own text
+    // counted whether listed or not; markup measured as drawn (a line break is a line).
+    void shared_size()
+    {
+        const TextFit fit;
+        const QStringList signin{"Sign in", "Sign out", "Logio mewn", "Logio allan"};
+        const int words = QTextOption::WordWrap;
+        int smallest = 28;
+        for (const QString& text : signin)
+            smallest = qMin(smallest, fit.size(text, true, 28, 16, 124, 60, 2, words));
+        QVERIFY(smallest < fit.size("Sign in", true, 28, 16, 124, 60, 2, words));
+        for (const QString& text : signin)
+            QCOMPARE(fit.shared_size(signin, text, true, 28, 16, 124, 60, 2, words), smallest);
+        QCOMPARE(fit.shared_size({"Sign in"}, "Logio allan", true, 28, 16, 124, 60, 2, words),
+                 fit.size("Logio allan", true, 28, 16, 124, 60, 2, words));
+        QCOMPARE(fit.shared_size({}, "Sign in", true, 28, 16, 124, 60, 2, words), 28);
+
+        // Two lines of markup in a box one and a half lines of the full size high.
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(27);
+        const qreal height = QFontMetricsF(font).lineSpacing() * 1.5;
+        const QString styled = "<b>Glaw, Glaw</b><br/>Neidia";
+        const int px = fit.shared_size({}, styled, false, 27, 12, 400, height, 100, words, 1, true);
+        font.setPixelSize(px);
+        QVERIFY2(2 * QFontMetricsF(font).lineSpacing() <= height, qPrintable(QString::number(px)));
+        QCOMPARE(fit.shared_size({}, "Glaw, Glaw", false, 27, 12, 400, height, 100, words, 1, true), 27);
+    }
 };
 
 QTEST_MAIN(TestTextFit)

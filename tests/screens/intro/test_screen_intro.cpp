@@ -166,7 +166,8 @@ private slots:
         QTest::addColumn<QString>("welsh");
         QTest::newRow("nothing stored") << false << "" << "" << "";
         QTest::newRow("empty id") << true << "" << "" << "";
-        QTest::newRow("stored id") << true << "sam7" << "Welcome back: sam7" << "Croeso nôl  sam7";
+        // The Welsh greeting here ends in a space, as copies stored from older catalogues do.
+        QTest::newRow("stored id") << true << "sam7" << "Welcome back: sam7" << "Croeso nôl sam7";
     }
     void welcome_back_line()
     {
@@ -286,7 +287,7 @@ private slots:
         QCOMPARE(s.lang_btn()->btn_txt(), QString("English"));
         QCOMPARE(s.signin_txt(), QString("Logio mewn"));
         QCOMPARE(s.signout_txt(), QString("Logio allan"));
-        QCOMPARE(s.welcome_back_text(), QString("Croeso nôl "));
+        QCOMPARE(s.welcome_back_text(), QString("Croeso nôl"));
         QVERIFY(h.carousel_shown());
         QCOMPARE(s.promo_mc()->shown_slide()->promo_txt(), QString("P cy"));
         QCOMPARE(h.world.gets("img/p.png"), 1);

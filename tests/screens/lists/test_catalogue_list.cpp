@@ -323,7 +323,7 @@ private slots:
         QVERIFY(!e[0]->loader_mc()->turning());
         QVERIFY(!e[1]->has_picture());
         QVERIFY(e[1]->loader_visible());
-        QVERIFY(e[1]->loader_mc()->turning());
+        QVERIFY(!e[1]->loader_mc()->turning()); // no view shows it (TestListViews: turning while seen)
 
         w.clock.advance(99);
         QVERIFY(!e[1]->has_picture());

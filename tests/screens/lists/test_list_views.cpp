@@ -369,6 +369,109 @@ private slots:
         QCOMPARE(view.shell->current_slug(), SCREEN_INTRO);
     }
 
+    // 2,000 rows: only the delegates that fit in the window are made, and kept for the rows that
+    // come in as the list scrolls down to its end, whatever its length; only the spinners on
+    // screen turn. The last row shows its own texts, and a tap on it opens that row.
+    void long_lists_make_what_is_seen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("videos") << SCREEN_SELECTION_VIDEO << "VideoHolder" << "VideoInfo" << "video_title";
+        QTest::newRow("games") << SCREEN_SELECTION_GAME << "GameHolder" << "GameHolder" << "game_title";
+        QTest::newRow("stories") << SCREEN_SELECTION_STORY << "StoryHolder" << "StoryInfo" << "story_title";
+    }
+    void long_lists_make_what_is_seen()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, holder);
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        constexpr int ROWS = 2000;
+        constexpr int PER_GROUP = 20;
+        ListWorld w;
+        QVERIFY(w.start());
+        QList<Group> shows;
+        QList<Group> categories;
+        QList<Row> games;
+        for (int i = 0; i < ROWS; ++i) {
+            if (i % PER_GROUP == 0) {
+                shows << Group{QString("Group %1").arg(i / PER_GROUP), {}};
+                categories << shows.last();
+            }
+            const QString text = QString("Row %1").arg(i);
+            shows.last().rows << Row{text, "", QString("/video/a%1.mp4").arg(i), QString("/video/b%1.mp4").arg(i)};
+            categories.last().rows << Row{text, "", QString("https://apps.example.com/%1").arg(i),
+                                          QString("https://play.example.com/%1").arg(i)};
+            games << Row{text, "", QString("game_a%1").arg(i), QString("game_b%1").arg(i)};
+        }
+        w.ship_videos(shows);
+        w.ship_games(games);
+        w.ship_stories(categories);
+        Window view(w.global, w.monitors);
+        QVERIFY(view.open(screen, lists_of(w), setup_of(w), true));
+        auto* list = view.current<CatalogueList>();
+        QCOMPARE(list->entries().size(), ROWS);
+
+        // Delegates in being, shown or kept, and the measure of the game cards.
+        auto delegates_made = [&] {
+            int made = 0;
+            for (const QQuickItem* item : view.window->findChildren<QQuickItem*>())
+                made += item->objectName() == holder || item->objectName() == entry;
+            return made;
+        };
+        auto seen = [&] {
+            const int holders = int(view.find_all(holder).size());
+            return holder == entry ? holders : holders + int(view.find_all(entry).size());
+        };
+        auto turning = [&] {
+            return int(std::count_if(list->entries().begin(), list->entries().end(),
+                                     [](ListEntry* e) { return e->loader_mc()->turning(); }));
+        };
+        IOSScrollArea* area = list->scrollbar_mc();
+        QVERIFY(area->enabled());
+        const qreal end = area->end_limit(IOSScrollArea::VERTICAL);
+        int most_seen = 0;
+        for (qreal y = area->start_limit(IOSScrollArea::VERTICAL);; y = std::max(end, y - 400)) {
+            area->set_position(IOSScrollArea::VERTICAL, y);
+            most_seen = std::max(most_seen, seen());
+            QVERIFY2(turning() <= int(view.find_all(entry).size()), qPrintable(QString("%1 turning at %2").arg(turning()).arg(y)));
+            if (y == end)
+                break;
+        }
+        QVERIFY(most_seen > 1);
+        QVERIFY2(delegates_made() <= 2 * most_seen,
+                 qPrintable(QString("%1 delegates made, at most %2 seen at once").arg(delegates_made()).arg(most_seen)));
+
+        // The end: the last row, with its own texts, in the last group.
+        QQuickItem* last = view.find_all(entry).last();
+        auto* last_entry = qvariant_cast<ListEntry*>(last->property("entry"));
+        QVERIFY(last_entry);
+        QCOMPARE(last_entry->index(), ROWS - 1);
+        const QString text = view.find("lbl_1", 0, last)->property("text").toString();
+        QVERIFY2(text.endsWith(QString("Row %1").arg(ROWS - 1)), qPrintable(text));
+        const QString name = view.find("lbl_title", 0, view.find_all(title).last())->property("text").toString();
+        QCOMPARE(name, screen == SCREEN_SELECTION_GAME ? QString("Row %1").arg(ROWS - 1)
+                                                       : QString("Group %1").arg(ROWS / PER_GROUP - 1));
+        shoot(view.window, "view-long-" + holder + "-end");
+
+        // A tap on the last row opens that row.
+        if (screen == SCREEN_SELECTION_VIDEO) {
+            view.tap(view.find("img_holder", 0, last));
+            QCOMPARE(view.shell->current_slug(), SCREEN_VIDEO);
+            QCOMPARE(w.global.video_link, QString("/video/b%1.mp4").arg(ROWS - 1));
+        } else if (screen == SCREEN_SELECTION_GAME) {
+            view.tap(view.find("download_btn", 0, last));
+            QCOMPARE(view.shell->current_slug(), SCREEN_GAME);
+            QCOMPARE(w.global.game_link, QString("game_b%1").arg(ROWS - 1));
+        } else {
+            view.tap(view.find("download_btn", 0, last));
+            view.tap(view.find("ok_btn", 0, view.find("msg_box")));
+            QCOMPARE(w.browser.urls, QList<QUrl>{QUrl(QString("https://play.example.com/%1").arg(ROWS - 1))});
+        }
+    }
+
     // The shipped catalogues and pictures, in both languages: every label fits.
     void shipped_lists_data()
     {

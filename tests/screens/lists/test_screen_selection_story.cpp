@@ -47,7 +47,7 @@ private slots:
                                     << "Are you sure you want to leave this app?" << "Cancel" << "Lets go"
                                     << "https://play.example.com/moon";
         QTest::newRow("android cy") << "Android" << "cy" << "Ar gael o Play Store"
-                                    << "Wyt ti'n siwr dy fod ti am adael yr ap?" << "Nac ydw" << "Ydw"
+                                    << "Wyt ti'n siŵr dy fod ti am adael yr ap?" << "Nac ydw" << "Ydw"
                                     << "https://play.example.com/moon";
     }
     void online_the_leaving_question_comes_first()

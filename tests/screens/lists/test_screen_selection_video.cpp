@@ -14,13 +14,10 @@ class TestScreenSelectionVideo : public QObject {
         return int(std::lround(0.212671 * c.red() + 0.71516 * c.green() + 0.072169 * c.blue()));
     }
     // The picture as it reaches the view: decoded back from img_holder's data URL.
+    // What the view draws: the file img_holder names, at img_size, grey as the entry says.
     static QImage from_view(const ListEntry* e)
     {
-        const QString url = e->img_holder()->picture_url().toString();
-        const QString prefix = "data:image/png;base64,";
-        if (!url.startsWith(prefix))
-            return QImage();
-        return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
+        return ListPictures::load(e->img_holder()->picture_url(), e->img_size(), e->grey());
     }
     ListEntry* entry_of(const ScreenSelectionVideo& s, int i) const { return s.entries().at(i); }
 
