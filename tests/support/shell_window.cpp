@@ -55,11 +55,13 @@ bool loading(QQuickItem* item)
     return false;
 }
 
-void polish(QQuickItem* item)
+// The views the loaders under item show.
+void loaded_views(QQuickItem* item, QSet<QObject*>& out)
 {
-    item->ensurePolished();
+    if (item->inherits("QQuickLoader"))
+        out.insert(item->property("item").value<QObject*>());
     for (QQuickItem* child : item->childItems())
-        polish(child);
+        loaded_views(child, out);
 }
 } // namespace
 
@@ -67,7 +69,8 @@ bool views_built(QQuickItem* item)
 {
     if (!item)
         return true;
-    QQuickItem* top = item->window() ? item->window()->contentItem() : item;
+    QQuickWindow* window = item->window();
+    QQuickItem* top = window ? window->contentItem() : item;
     QQmlEngine* engine = qmlEngine(item);
     QQmlIncubationController* incubation = engine ? engine->incubationController() : nullptr;
     const auto built = [top, incubation] {
@@ -75,10 +78,20 @@ bool views_built(QQuickItem* item)
     };
     if (!built() && !QTest::qWaitFor(built, 10000))
         return false;
-    // Laid out as the next frame would lay it out (positioners settle in their polish; a size
-    // settled there can move an outer one again).
-    for (int pass = 0; pass < 2; ++pass)
-        polish(top);
+    // A view new since the last look is laid out as frames lay it out: positioners settle in
+    // the polish before a frame, and a size settled there can move an outer one in the next.
+    static QHash<QObject*, QSet<QObject*>> seen;
+    QSet<QObject*> views;
+    loaded_views(top, views);
+    QSet<QObject*>& before = seen[top];
+    if (window && views != before) {
+        for (int i = 0; i < 2; ++i) {
+            QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+            window->update();
+            frame.wait(1000);
+        }
+    }
+    before = views;
     return true;
 }
 

@@ -78,6 +78,8 @@ void TextFit::load_fonts(std::initializer_list<int> bold_pixel_sizes)
 int TextFit::shared_size(const QStringList& kind_texts, const QString& text, bool bold, int full, int minimum, qreal width, qreal height,
                          int max_lines, int wrap_mode, qreal line_height, bool styled) const
 {
+    // The kind's size is measured once for the kind, whichever of its labels asks; a text
+    // outside the kind is measured on its own besides.
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|")
                             .arg(bold)
                             .arg(full)
@@ -88,17 +90,20 @@ int TextFit::shared_size(const QStringList& kind_texts, const QString& text, boo
                             .arg(wrap_mode)
                             .arg(line_height)
                             .arg(styled) +
-                        text + QChar(0) + kind_texts.join(QChar(0));
-    if (const auto at = shared_.constFind(key); at != shared_.constEnd())
-        return *at;
-    int s = size(text, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled);
-    for (const QString& other : kind_texts)
-        if (other != text)
-            s = qMin(s, size(other, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
-    if (shared_.size() > 512)
-        shared_.clear();
-    shared_.insert(key, s);
-    return s;
+                        kind_texts.join(QChar(0));
+    int kind = full;
+    if (const auto at = shared_.constFind(key); at != shared_.constEnd()) {
+        kind = *at;
+    } else {
+        for (const QString& other : kind_texts)
+            kind = qMin(kind, size(other, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
+        if (shared_.size() > 512)
+            shared_.clear();
+        shared_.insert(key, kind);
+    }
+    if (kind_texts.contains(text))
+        return kind;
+    return qMin(kind, size(text, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
 }
 
 int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height, int max_lines,
