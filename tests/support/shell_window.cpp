@@ -55,6 +55,14 @@ bool loading(QQuickItem* item)
     return false;
 }
 
+// Lays out item and everything under it, as a frame's polish would.
+void polish(QQuickItem* item)
+{
+    item->ensurePolished();
+    for (QQuickItem* child : item->childItems())
+        polish(child);
+}
+
 // The views the loaders under item show.
 void loaded_views(QQuickItem* item, QSet<QObject*>& out)
 {
@@ -78,19 +86,17 @@ bool views_built(QQuickItem* item)
     };
     if (!built() && !QTest::qWaitFor(built, 10000))
         return false;
-    // A view new since the last look is laid out as frames lay it out: positioners settle in
-    // the polish before a frame, and a size settled there can move an outer one in the next.
+    // A view new since the last look is laid out as the next frame would lay it out (without
+    // running the event loop): positioners settle in their polish, and a size settled there
+    // can move an outer one again.
     static QHash<QObject*, QSet<QObject*>> seen;
     QSet<QObject*> views;
     loaded_views(top, views);
     QSet<QObject*>& before = seen[top];
-    if (window && views != before) {
-        for (int i = 0; i < 2; ++i) {
-            QSignalSpy frame(window, &QQuickWindow::frameSwapped);
-            window->update();
-            frame.wait(1000);
-        }
-    }
+    for (QObject* view : std::as_const(views))
+        if (auto* shown = qobject_cast<QQuickItem*>(view); shown && !before.contains(view))
+            for (int pass = 0; pass < 2; ++pass)
+                polish(shown);
     before = views;
     return true;
 }
