@@ -13,14 +13,18 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+void use_app_engine_setup(QQmlEngine& engine)
+{
+    static TextFit text_fit;
+    engine.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit);
+    engine.setIncubationController(new SlicedIncubation(&engine));
+}
+
 QQuickWindow* open_shell_window(QQmlApplicationEngine& engine, Main& shell, Stage& stage)
 {
     engine.rootContext()->setContextProperty(QStringLiteral("shell"), &shell);
     engine.rootContext()->setContextProperty(QStringLiteral("stage"), &stage);
-    static TextFit text_fit;
-    engine.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit);
-    // As the app builds its views: across frames, in short slices.
-    engine.setIncubationController(new SlicedIncubation(&engine));
+    use_app_engine_setup(engine);
     engine.load(QUrl(QStringLiteral("qrc:/pib/qml/ShellView.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window || !QTest::qWaitForWindowExposed(window))
