@@ -1,5 +1,3 @@
-#include <QElapsedTimer>
-#include <cstdio>
 #include "shell/main_shell.h"
 
 #include "controls/modal_box.h"
@@ -65,12 +63,10 @@ void Main::change_screen(const QString& name)
     send_view(name);
     trace(QStringLiteral("current_screen: ") + name);
 
-    QElapsedTimer T; T.start();
     detach_current();
-    qint64 t1 = T.nsecsElapsed();
+
     background_visible_ = true;
     std::unique_ptr<Screen> screen = services_.screens ? services_.screens(name) : nullptr;
-    qint64 t2 = T.nsecsElapsed();
     if (!screen) {
         trace(QStringLiteral("change_screen: unknown screen ") + name);
         emit screen_changed();
@@ -88,12 +84,9 @@ void Main::change_screen(const QString& name)
     Screen* s = current_screen_.get();
     connect(s, &Screen::new_screen_event, this, &Main::change_screen);
     connect(s, &Screen::change_lang, this, &Main::change_lang);
-    qint64 t3 = T.nsecsElapsed();
     emit screen_changed();
-    qint64 t4 = T.nsecsElapsed();
+
     s->init();
-    qint64 t5 = T.nsecsElapsed();
-    fprintf(stderr, "TIMING %s detach %.1f make %.1f text %.1f view %.1f init %.1f\n", qPrintable(name), t1/1e6, (t2-t1)/1e6, (t3-t2)/1e6, (t4-t3)/1e6, (t5-t4)/1e6);
 }
 
 void Main::change_lang()
