@@ -1,5 +1,4 @@
 import QtQuick
-import "qrc:/pib/platform/video"
 
 // The app's root: the design stage scaled to fit keeping its aspect, the seasonal background
 // behind every screen but the full-display ones, and the current screen's view on top. It fills
@@ -51,9 +50,11 @@ Rectangle {
             onPlayerChanged: if (player) wanted = true
             active: wanted
             visible: player !== null
-            sourceComponent: StageVideoView {
-                objectName: "player_view"
-                player: videoLayer.player
+            // By address: the media framework's QML types load with the first song, not at start.
+            source: "qrc:/pib/platform/video/StageVideoView.qml"
+            onLoaded: {
+                item.objectName = "player_view"
+                item.player = Qt.binding(() => videoLayer.player)
             }
         }
 
