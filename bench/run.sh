@@ -121,8 +121,8 @@ done < <(frames "$out/games.txt" "game (real sound layer) "; frames "$out/photo.
 
 # The start online against the shipped content, against the offline start; a publication.
 "$B/content/bench_content_start" --runs 15 >"$out/content.txt" 2>&1
-on_ms=$(awk '/^online / { print $2 }' "$out/content.txt")
-off_ms=$(awk '/^offline / { print $2 }' "$out/content.txt")
+on_ms=$(awk '/^online  / { print $2; exit }' "$out/content.txt")
+off_ms=$(awk '/^offline  / { print $2; exit }' "$out/content.txt")
 row "home screen online with the shipped content, ms over offline" "$on_ms" "$off_ms" \
   "$(awk -v a="${on_ms:-0}" -v b="${off_ms:-0}" 'BEGIN { printf "%+d", a - b }')" "anchor: offline; goal <= +60 ms" "<=" 60
 if grep -q '(as it should)' "$out/content.txt" && grep -q 'game_cy.xml holds the change' "$out/content.txt"; then
