@@ -46,8 +46,7 @@ QDomDocument CheckXMLUpdate::quickLoadXML(const QString& address)
 {
     QStringList notes;
     QDomDocument doc = local_copy(services_.files, relative_path(address), &notes);
-    for (const QString& note : notes)
-        trace(note);
+    trace(notes);
     return doc;
 }
 
@@ -94,8 +93,7 @@ void CheckXMLUpdate::settle(bool fetched, const QByteArray& body)
                 [this, generation](const Outcome& outcome) {
                     if (generation != generation_)
                         return;
-                    for (const QString& note : outcome.notes)
-                        trace(note);
+                    trace(outcome.notes);
                     finish(outcome.result);
                 });
 }
@@ -117,8 +115,7 @@ void CheckXMLUpdate::local_timestamps(const QStringList& relatives, std::functio
         [this, generation, done = std::move(done)](const Stamps& stamps) {
             if (generation != generation_)
                 return;
-            for (const QString& note : stamps.notes)
-                trace(note);
+            trace(stamps.notes);
             done(stamps.stamps);
         });
 }
@@ -196,8 +193,7 @@ QDomDocument CheckXMLUpdate::take_reply(const FileArea& storage, const QString& 
 {
     const Judged judged =
         judge_reply(relative, Catalogue::timestamp(local), local.documentElement().tagName(), body);
-    for (const QString& note : judged.notes)
-        trace(note);
+    trace(judged.notes);
     return store(storage, relative, local, judged);
 }
 

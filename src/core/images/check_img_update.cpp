@@ -105,8 +105,7 @@ void CheckIMGUpdate::on_downloaded(const HttpResult& result)
         [this, generation](const Stored& stored) {
             if (generation != generation_)
                 return;
-            for (const QString& note : stored.notes)
-                trace(note);
+            trace(stored.notes);
             if (stored.image.isNull()) {
                 load_fallback();
                 return;
@@ -227,8 +226,7 @@ void FileControl::on_downloaded(const HttpResult& result)
         [this, generation](const Stored& stored) {
             if (generation != generation_)
                 return;
-            for (const QString& note : stored.notes)
-                trace(note);
+            trace(stored.notes);
             if (!stored.refused.isEmpty())
                 trace(QStringLiteral("download error: ") + stored.refused);
             if (stored.written)
