@@ -225,7 +225,8 @@ public:
                                                           config_.tour, config_.tour_settle_ms, app_game_keys(),
                                                           [window] { return window->size(); },
                                                           [window](const QSize& size) { window->resize(size); },
-                                                          [window] { return shown_labels(window->contentItem()); }});
+                                                          [window] { return shown_labels(window->contentItem()); },
+                                                          [window] { return views_being_built(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }

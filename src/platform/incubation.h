@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QQmlIncubationController>
 
+class QQuickItem;
+
 // Builds what QML makes asynchronously (a screen's view, the delegates inside it) in short
 // slices from the event loop, so that frames, input and timers run between them. In place of
 // the window's own controller, whose slices are a third of a frame or more each.
@@ -21,3 +23,7 @@ private:
 
     bool scheduled_ = false;
 };
+
+// Whether the views under top (its window's, when it has one) are still being built: an object
+// of its engine incubating, or a loader under it reading or making its view.
+bool views_being_built(QQuickItem* top);

@@ -38,7 +38,12 @@ public:
         // The labels on show at a stop. Each one not drawn in the app's font, and at the end each
         // kind of label drawn at more than one size over the whole tour, is traced and fails it.
         std::function<QList<ShownLabel>()> labels;
+        // Whether the views on show are still being built; a stop waits for them (up to
+        // BUILD_WAIT_MS) before its picture.
+        std::function<bool()> building;
     };
+    static constexpr int BUILD_WAIT_MS = 10000;
+    static constexpr int BUILD_POLL_MS = 50;
     // The tablet the games are shown on once more, held in landscape.
     static constexpr QSize TABLET{1024, 768};
     explicit Tour(Services services, QObject* parent = nullptr);
@@ -68,6 +73,7 @@ private:
     void begin();
     void next();
     void shoot();
+    void write_picture();
     void resize_for(const Stop& stop);
 
     Services services_;
@@ -79,5 +85,6 @@ private:
     LabelSizes label_sizes_;
     bool ok_ = true;
     Handle settle_;
+    int waited_ms_ = 0;
     QMetaObject::Connection waiting_;
 };

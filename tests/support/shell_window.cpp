@@ -48,17 +48,6 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 } // namespace
 
 namespace {
-// A loader under item (itself included) is still reading or making its view.
-bool loading(QQuickItem* item)
-{
-    if (item->inherits("QQuickLoader") && item->property("status").toInt() == 2)
-        return true;
-    for (QQuickItem* child : item->childItems())
-        if (loading(child))
-            return true;
-    return false;
-}
-
 // Lays out item and everything under it, as a frame's polish would.
 void polish(QQuickItem* item)
 {
@@ -83,11 +72,7 @@ bool views_built(QQuickItem* item)
         return true;
     QQuickWindow* window = item->window();
     QQuickItem* top = window ? window->contentItem() : item;
-    QQmlEngine* engine = qmlEngine(item);
-    QQmlIncubationController* incubation = engine ? engine->incubationController() : nullptr;
-    const auto built = [top, incubation] {
-        return (!incubation || incubation->incubatingObjectCount() == 0) && !loading(top);
-    };
+    const auto built = [item] { return !views_being_built(item); };
     if (!built() && !QTest::qWaitFor(built, 10000))
         return false;
     // A view new since the last look is laid out as the next frame would lay it out (without
