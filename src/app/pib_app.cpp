@@ -17,6 +17,7 @@
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
+#include "platform/screen_reader.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
 #include "platform/stall_watch.h"
@@ -226,6 +227,7 @@ public:
                                                           [window] { return window->size(); },
                                                           [window](const QSize& size) { window->resize(size); },
                                                           [window] { return shown_labels(window->contentItem()); },
+                                                          [window] { return ScreenReader::read(window->contentItem()).text(); },
                                                           [window] { return views_being_built(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();

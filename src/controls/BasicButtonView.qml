@@ -2,15 +2,30 @@ import QtQuick
 
 // Draws a BasicButton (or RadioButton) in its three frames: orange normal, lighter while the
 // pointer or finger is on it, green when selected; forwards the pointer to the button.
-// The whole button is one touch target of at least 88 × 88.
+// The whole button is one touch target of at least 88 × 88. In a box it is a stop of the
+// keyboard's focus (see ModalPanel); its accessible name is its label unless the view gives one
+// (accessibleName).
 Item {
     id: root
     property var button
     property real fontPixelSize: 36
+    property string accessibleName: button ? button.btn_txt : ""
     readonly property int frame: button ? button.frame : 1
 
     implicitWidth: 240
     implicitHeight: 100
+
+    readonly property bool tabStop: true
+    readonly property bool pressedByReturn: true
+    readonly property real ringDepth: 6
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: true
+    Accessible.onPressAction: press()
+    function press() {
+        if (root.button)
+            root.button.click()
+    }
 
     Rectangle {
         id: edge

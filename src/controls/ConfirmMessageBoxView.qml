@@ -4,8 +4,9 @@ import QtQuick
 // Place it over the screen: ConfirmMessageBoxView { box: screen.confirm_box } (it fills its parent).
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    defaultButton: okButton
+    Accessible.name: box ? box.msg_title : ""
 
     BoxText {
         objectName: "msg_title"
@@ -19,6 +20,7 @@ ModalPanel {
         visible: text !== ""
     }
     BasicButtonView {
+        id: okButton
         objectName: "ok_btn"
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(root.contentWidth, 300)

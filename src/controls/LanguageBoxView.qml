@@ -6,8 +6,9 @@ import QtQuick.Shapes
 // Place it over the stage: LanguageBoxView { box: language_box } (it fills its parent).
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    // Both languages' own names: the box comes before any language is chosen.
+    Accessible.name: box ? box.cy_btn.btn_txt + " / " + box.en_btn.btn_txt : ""
     panelWidth: Math.min(width - 64, 500)
 
     Item {

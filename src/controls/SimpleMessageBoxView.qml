@@ -4,8 +4,9 @@ import QtQuick
 // Place it over the screen: SimpleMessageBoxView { box: screen.msg_box } (it fills its parent).
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    defaultButton: okButton
+    Accessible.name: box ? box.msg_title : ""
 
     BoxText {
         objectName: "msg_title"
@@ -26,6 +27,7 @@ ModalPanel {
             button: root.box ? root.box.cancel_btn : null
         }
         BasicButtonView {
+            id: okButton
             objectName: "ok_btn"
             width: (root.contentWidth - 24) / 2
             button: root.box ? root.box.ok_btn : null

@@ -4,8 +4,8 @@ import QtQuick
 // Place it over the stage: UpdateMessageBoxView { box: update_box } (it fills its parent).
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    Accessible.name: box ? box.msg_title : ""
 
     BoxText {
         objectName: "msg_title"

@@ -7,11 +7,26 @@ QList<ModalBox*>& shown_boxes()
     static QList<ModalBox*> boxes;
     return boxes;
 }
+
+// Tells the box that was on top and the one on top now.
+void restack(ModalBox* was, ModalBox* now)
+{
+    if (was == now)
+        return;
+    if (was)
+        emit was->topmost_changed();
+    if (now)
+        emit now->topmost_changed();
+}
 } // namespace
 
 ModalBox::~ModalBox()
 {
+    ModalBox* was = topmost();
     shown_boxes().removeAll(this);
+    ModalBox* now = topmost();
+    if (was == this && now)
+        emit now->topmost_changed();
 }
 
 ModalBox* ModalBox::topmost()
@@ -31,10 +46,12 @@ void ModalBox::set_shown(bool shown)
     if (shown == shown_)
         return;
     shown_ = shown;
+    ModalBox* was = topmost();
     shown_boxes().removeAll(this);
     if (shown)
         shown_boxes().append(this);
     emit shown_changed();
+    restack(was, topmost());
 }
 
 void ModalBox::stop_listening()

@@ -15,11 +15,14 @@
 class ModalBox : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool shown READ shown NOTIFY shown_changed)
+    // This box is the shown box that was shown last: the keys are its own.
+    Q_PROPERTY(bool topmost READ is_topmost NOTIFY topmost_changed)
 
 public:
     ~ModalBox() override;
 
     bool shown() const { return shown_; }
+    bool is_topmost() const { return topmost() == this; }
 
     // The shown box that was shown last, or nullptr.
     static ModalBox* topmost();
@@ -27,6 +30,7 @@ public:
 
 signals:
     void shown_changed();
+    void topmost_changed();
 
 protected:
     explicit ModalBox(QObject* parent = nullptr) : QObject(parent) {}

@@ -17,6 +17,8 @@ Item {
     anchors.fill: parent
     visible: panel && panel.visible
     opacity: panel ? panel.opacity : 0
+    Accessible.role: Accessible.Dialog
+    Accessible.name: panel ? panel.title : ""
 
     Style { id: theme }
 
@@ -29,6 +31,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         enabled: !root.passesBeside
+        Accessible.ignored: true
     }
 
     Item {
@@ -55,7 +58,10 @@ Item {
             border.width: 6
         }
         // The card itself takes every press that misses its button.
-        MouseArea { anchors.fill: parent }
+        MouseArea {
+            anchors.fill: parent
+            Accessible.ignored: true
+        }
 
         Item {
             id: pictureBox
@@ -95,8 +101,11 @@ Item {
                 text: (root.panel ? root.panel.content : "") + (second !== "" ? "\n\n" + second : "")
                 horizontalAlignment: root.pictureWidth > 0 ? Text.AlignLeft : Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                font.pixelSize: 30
-                fontSizeMode: Text.Fit
+                // One size for the panel's text in every language where the game gives them.
+                readonly property bool shared: root.panel !== null && root.panel.size_texts.length > 0
+                font.pixelSize: shared ? textFit.shared_size(root.panel.size_texts, text, false, 30, 18, width, height,
+                                                             1000, wrapMode) : 30
+                fontSizeMode: shared ? Text.FixedSize : Text.Fit
                 minimumPixelSize: 18
                 color: theme.ink
             }
@@ -109,6 +118,9 @@ Item {
             y: card.height - height - 30
             width: 320
             height: 108
+            Accessible.role: Accessible.Button
+            Accessible.name: root.panel ? root.panel.button_text : ""
+            Accessible.onPressAction: if (root.panel) root.panel.release()
 
             Rectangle {
                 y: 8

@@ -5,6 +5,11 @@ Game::Game(const GameServices& services, QString key, QObject* parent)
 {
 }
 
+QString Game::control_name(const QString&, const QString&) const
+{
+    return {};
+}
+
 QUrl Game::art() const
 {
     return services_.pictures.resolved(QUrl(key_ + QStringLiteral("/")));

@@ -36,11 +36,19 @@ public:
     virtual QUrl view() const = 0;
     // Starts play as the start panel's button would (the screenshot tour's pictures of play).
     virtual void play_for_show() {}
+    // What a screen reader calls the view's control `control` in `language` ("en" or "cy"),
+    // from the game's own table (the view fills in any %1, %2); "" for one it does not name.
+    Q_INVOKABLE virtual QString control_name(const QString& control, const QString& language) const;
     // The game wants the app's touch input as separate touch points (Stage::touch_points); the
     // host switches to it when it builds the game and back to the default at its teardown.
     bool wants_touch_points() const { return touch_points_; }
 
 protected:
+    // The Welsh or the English text, by language.
+    static QString in_language(const QString& language, const char* cy, const char* en)
+    {
+        return QString::fromUtf8(language == u"en" ? en : cy);
+    }
     Clock& clock() const { return services_.clock; }
     RandomSource& random() const { return services_.random; }
     Audio& audio() const { return services_.audio; }

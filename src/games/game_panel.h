@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 // A game's panel: a title, one or two texts and a play button. Showing it makes it fully
 // opaque and visible; hiding it makes it transparent, back to scale 1 and invisible. A release
@@ -12,6 +15,7 @@ class GamePanel : public QObject {
     Q_PROPERTY(QString content READ content NOTIFY texts_changed)
     Q_PROPERTY(QString content2 READ content2 NOTIFY texts_changed)
     Q_PROPERTY(QString button_text READ button_text NOTIFY texts_changed)
+    Q_PROPERTY(QStringList size_texts READ size_texts NOTIFY texts_changed)
     Q_PROPERTY(bool visible READ visible NOTIFY shown_changed)
     Q_PROPERTY(double opacity READ opacity NOTIFY shown_changed)
     Q_PROPERTY(double scale READ scale NOTIFY shown_changed)
@@ -25,6 +29,19 @@ public:
         content2_ = content2;
         button_text_ = button;
         emit texts_changed();
+    }
+    // What the panel's text shows in every language (content and content2 as the view joins
+    // them), so that it is drawn at one size whichever the language; empty: sized alone.
+    void set_size_texts(const QList<std::pair<QString, QString>>& contents)
+    {
+        size_texts_.clear();
+        for (const auto& [content, content2] : contents)
+            size_texts_ << joined(content, content2);
+        emit texts_changed();
+    }
+    static QString joined(const QString& content, const QString& content2)
+    {
+        return content2.isEmpty() ? content : content + QStringLiteral("\n\n") + content2;
     }
     void show()
     {
@@ -52,6 +69,7 @@ public:
     QString content() const { return content_; }
     QString content2() const { return content2_; }
     QString button_text() const { return button_text_; }
+    const QStringList& size_texts() const { return size_texts_; }
     bool visible() const { return visible_; }
     double opacity() const { return opacity_; }
     double scale() const { return scale_; }
@@ -64,6 +82,7 @@ signals:
 private:
     QString event_;
     QString title_, content_, content2_, button_text_;
+    QStringList size_texts_;
     bool visible_ = false;
     double opacity_ = 0;
     double scale_ = 1;

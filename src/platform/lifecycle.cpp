@@ -49,9 +49,7 @@ bool QtLifecycle::eventFilter(QObject* watched, QEvent* event)
     // A key press reaches the filter once per receiver in the chain; take it at its window.
     if (event->type() == QEvent::KeyPress && has_key_handler() && qobject_cast<QWindow*>(watched)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Back && takes_text(QGuiApplication::focusObject()))
-            return false;
-        return key_down(key->key(), key->nativeVirtualKey(), key->text());
+        return key_down(key->key(), key->nativeVirtualKey(), key->text(), takes_text(QGuiApplication::focusObject()));
     }
     return AppLifecycle::eventFilter(watched, event);
 }

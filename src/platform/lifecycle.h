@@ -10,16 +10,17 @@ class QWindow;
 class AppLifecycle : public QObject {
     Q_OBJECT
 public:
-    // Returns true when the key is consumed. text: what the key types ("" for none).
-    using KeyHandler = std::function<bool(int key, quint32 native_code, const QString& text)>;
+    // Returns true when the key is consumed. text: what the key types ("" for none); in_text:
+    // a text field has the focus (it gets the key unless the handler consumes it).
+    using KeyHandler = std::function<bool(int key, quint32 native_code, const QString& text, bool in_text)>;
 
     using QObject::QObject;
     void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
     bool has_key_handler() const { return bool(key_handler_); }
     // Delivers a key-down to the handler; false when there is none or it declines.
-    bool key_down(int key, quint32 native_code, const QString& text = QString())
+    bool key_down(int key, quint32 native_code, const QString& text = QString(), bool in_text = false)
     {
-        return key_handler_ && key_handler_(key, native_code, text);
+        return key_handler_ && key_handler_(key, native_code, text, in_text);
     }
 
     virtual void exit() = 0;
@@ -33,8 +34,8 @@ private:
 };
 
 // Qt's application: key presses, application state hidden or suspended, a minimised window,
-// aboutToQuit; exit() quits the event loop. While a text field has the focus, its keys go to the
-// field; only the device's own back key still reaches the handler.
+// aboutToQuit; exit() quits the event loop. Every key press reaches the handler first, told
+// whether a text field has the focus; what the handler declines goes on to the focused item.
 class QtLifecycle : public AppLifecycle {
     Q_OBJECT
 public:

@@ -2,18 +2,33 @@ import QtQuick
 
 // A big section tile that draws a BasicButton: a coloured face over a darker edge, a picture
 // in the middle (its children), pressed down while the pointer or finger is on it. Forwards
-// the pointer to the button like BasicButtonView; the whole tile is one touch target.
+// the pointer to the button like BasicButtonView; the whole tile is one touch target. Like
+// BasicButtonView it is a stop of the keyboard's focus in a box; a tile with only a picture is
+// given its accessible name by its view.
 Item {
     id: root
     property var button
     property color face: "#ff9a3c"
     property color edge: "#d9731a"
     property int depth: 8
+    property string accessibleName: button ? button.btn_txt : ""
     default property alias content: picture.data
     readonly property int frame: button ? button.frame : 1
 
     implicitWidth: 140
     implicitHeight: 150
+
+    readonly property bool tabStop: true
+    readonly property bool pressedByReturn: true
+    readonly property real ringRadius: 30
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: true
+    Accessible.onPressAction: press()
+    function press() {
+        if (root.button)
+            root.button.click()
+    }
 
     Rectangle {
         width: root.width

@@ -1,6 +1,7 @@
 #include "shell/main_shell.h"
 
 #include "controls/modal_box.h"
+#include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/screen_constants.h"
 #include "platform/analytics.h"
@@ -24,11 +25,11 @@ void Main::init(Startup startup)
     global.init(services_.global_setup);
 
     AppLifecycle& lifecycle = services_.lifecycle;
-    if (global.platform() == GlobalObject::ANDROID) {
-        lifecycle.set_key_handler(
-            [this](int key, quint32 native, const QString& text) { return on_key_down(key, native, text); });
+    lifecycle.set_key_handler([this](int key, quint32 native, const QString& text, bool in_text) {
+        return on_key_down(key, native, text, in_text);
+    });
+    if (global.platform() == GlobalObject::ANDROID)
         lifecycle_connections_ << connect(&lifecycle, &AppLifecycle::deactivated, this, &Main::clean_up);
-    }
     lifecycle_connections_ << connect(&lifecycle, &AppLifecycle::exiting, this, &Main::clean_up);
 
     analytics_on_ = services_.analytics && services_.analytics->supported();
@@ -77,8 +78,10 @@ void Main::change_screen(const QString& name)
     if (name == ScreenConstants::SCREEN_VIDEO || name == ScreenConstants::SCREEN_GAME)
         background_visible_ = false;
 
-    if (texts_loaded_)
+    if (texts_loaded_) {
+        screen->set_words(words_);
         screen->setup_text(current_xml_, services_.global.language());
+    }
 
     current_screen_ = std::move(screen);
     Screen* s = current_screen_.get();
@@ -110,8 +113,11 @@ void Main::update_lang()
 {
     const QString language = services_.global.language();
     current_xml_ = language == GlobalObject::LANG_EN ? language_xml_en_ : language_xml_cy_;
-    if (current_screen_)
+    words_ = Catalogue::texts(current_xml_);
+    if (current_screen_) {
+        current_screen_->set_words(words_);
         current_screen_->setup_text(current_xml_, language);
+    }
     const int frame = current_xml_.documentElement().firstChildElement(QStringLiteral("season")).text().toInt();
     if (frame != background_frame_) {
         background_frame_ = frame;
@@ -126,13 +132,21 @@ bool Main::is_back_key(int key, quint32 native_code, const QString& text)
     return key == Qt::Key_Back || key == Qt::Key_Escape || native_code == NATIVE_BACK_KEY;
 }
 
-bool Main::on_key_down(int key, quint32 native_code, const QString& text)
+bool Main::on_key_down(int key, quint32 native_code, const QString& text, bool in_text)
 {
-    trace(QStringLiteral("ev.keyCode: %1").arg(key));
-    if (!is_back_key(key, native_code, text))
+    // What is typed into a field is never traced (it may be a password).
+    if (!in_text)
+        trace(QStringLiteral("ev.keyCode: %1").arg(key));
+    const bool android = services_.global.platform() == GlobalObject::ANDROID;
+    // Without a back key of the device's own, Escape is the back key.
+    if (!is_back_key(key, native_code, text) || (!android && key != Qt::Key_Escape))
+        return false;
+    ModalBox* box = ModalBox::topmost();
+    // A focused field keeps Escape unless a box is shown (the field is in it).
+    if (in_text && key != Qt::Key_Back && !box)
         return false;
     // A box over the screen closes first, as its own cancel would; the screen stays.
-    if (ModalBox* box = ModalBox::topmost()) {
+    if (box) {
         box->back_key();
         return true;
     }
@@ -140,7 +154,9 @@ bool Main::on_key_down(int key, quint32 native_code, const QString& text)
     if (slug.isEmpty())
         return true;
     if (slug == ScreenConstants::SCREEN_INTRO) {
-        clean_up();
+        // Only on android does the app close itself; elsewhere the platform ends it.
+        if (android)
+            clean_up();
     } else if (slug == ScreenConstants::SCREEN_VIDEO || slug == ScreenConstants::SCREEN_GAME) {
         current_screen_->back_clicked();
     } else {

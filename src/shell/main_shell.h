@@ -18,8 +18,10 @@ using ScreenFactory = std::function<std::unique_ptr<Screen>(const QString& name)
 
 // The application shell: owns exactly one screen at a time, hands it the current texts,
 // switches screens on request, toggles the language, maps the back key and tears down on exit.
-// Key-down events are traced by their code; the keys of a text field with the focus never reach
-// the shell (the lifecycle leaves them to the field), only the device's back key does.
+// Key-down events are traced by their code, but never those typed into a text field. On android
+// the device's back key (and Escape) is back; elsewhere Escape is, and on the home screen it does
+// nothing (only on android does the app close itself). A focused text field keeps Escape unless
+// a box is shown, which then closes.
 class Main : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* current_screen READ current_screen_object NOTIFY screen_changed)
@@ -62,9 +64,9 @@ public:
     // Listeners of the start-up sequence and its timers, released by the exit teardown.
     void set_startup_teardown(std::function<void()> teardown) { startup_teardown_ = std::move(teardown); }
 
-    // The back-key listener (on android only); returns true when the key was consumed. The back
-    // key goes to the topmost box while one is shown, else to the screen.
-    bool on_key_down(int key, quint32 native_code, const QString& text = QString());
+    // The key listener; returns true when the key was consumed. The back key goes to the topmost
+    // box while one is shown, else to the screen. in_text: a text field has the focus.
+    bool on_key_down(int key, quint32 native_code, const QString& text = QString(), bool in_text = false);
 
     // The device's back key (or Escape, its desktop stand-in); a key that types a character never is.
     static bool is_back_key(int key, quint32 native_code, const QString& text = QString());
@@ -96,6 +98,7 @@ private:
     QDomDocument language_xml_en_;
     QDomDocument language_xml_cy_;
     QDomDocument current_xml_;
+    QVariantMap words_; // current_xml_'s texts by key
     bool texts_loaded_ = false;
     std::unique_ptr<Screen> current_screen_;
     QString current_slug_;

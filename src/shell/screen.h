@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 // What the shell asks of every screen, in this order: setup_text (before init and again on
 // each language toggle), init once attached, clean_up once before it is detached.
@@ -11,10 +12,21 @@
 class Screen : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString slug READ slug CONSTANT)
+    // The current language's texts by key, set by the shell with every setup_text: for what the
+    // view names but does not draw (its controls' names for screen readers).
+    Q_PROPERTY(QVariantMap words READ words NOTIFY words_changed)
 public:
     explicit Screen(QString slug, QObject* parent = nullptr) : QObject(parent), slug_(std::move(slug)) {}
 
     const QString& slug() const { return slug_; }
+    const QVariantMap& words() const { return words_; }
+    void set_words(const QVariantMap& words)
+    {
+        if (words == words_)
+            return;
+        words_ = words;
+        emit words_changed();
+    }
 
     virtual void setup_text(const QDomDocument& texts, const QString& language)
     {
@@ -35,7 +47,9 @@ public:
 signals:
     void new_screen_event(const QString& new_screen);
     void change_lang();
+    void words_changed();
 
 private:
     QString slug_;
+    QVariantMap words_;
 };

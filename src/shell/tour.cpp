@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 using namespace ScreenConstants;
 
@@ -176,5 +177,15 @@ void Tour::write_picture()
         ok_ = false;
     } else {
         written_ << file;
+    }
+    if (services_.read_aloud) {
+        const QDir dir(services_.dir);
+        const QString text_file = dir.filePath(QStringLiteral("accessible/%1-%2.txt").arg(name, stop.language));
+        QSaveFile out(text_file);
+        if (!dir.mkpath(QStringLiteral("accessible")) || !out.open(QIODevice::WriteOnly) ||
+            out.write(services_.read_aloud().toUtf8()) < 0 || !out.commit()) {
+            trace(QStringLiteral("tour: not written: ") + text_file);
+            ok_ = false;
+        }
     }
 }

@@ -14,7 +14,9 @@ class GlobalObject;
 class Main;
 
 // The screenshot tour: once the home screen is up, shows every screen in Welsh and in English,
-// lets each settle, and writes DIR/<screen name>-<language code>.png; then closes the app.
+// lets each settle, and writes DIR/<screen name>-<language code>.png; then closes the app. With
+// a reader, beside each picture goes DIR/accessible/<the same name>.txt: what a screen reader
+// finds on that screen.
 class Tour : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ public:
         // The labels on show at a stop. Each one not drawn in the app's font, and at the end each
         // kind of label drawn at more than one size over the whole tour, is traced and fails it.
         std::function<QList<ShownLabel>()> labels;
+        std::function<QString()> read_aloud;
         // Whether the views on show are still being built; a stop waits for them (up to
         // BUILD_WAIT_MS) before its picture.
         std::function<bool()> building;

@@ -268,6 +268,32 @@ private slots:
         QCOMPARE(Catalogue::timestamp(l.quickLoadXML(f.server.url(relative).toString())), 42);
         QVERIFY(!traces.lines.filter("stored catalogue not used " + relative).isEmpty());
     }
+
+    // A stored language copy without the texts the app gained since (the controls' names) is
+    // still taken, and those texts come from the bundle's copy; its own texts stay its own.
+    void stored_language_copy_gains_the_bundles_new_texts()
+    {
+        Fixture f;
+        QByteArray bundled = language(42);
+        bundled.replace("</language>", "<home_name>Hafan</home_name><back_btn>not this one</back_btn></language>");
+        QByteArray stored = language(50);
+        stored.replace("<back_btn>text of back_btn</back_btn>", "<back_btn>Nôl</back_btn>");
+        f.put(f.bundle_dir, "xml/language_cy.xml", bundled);
+        f.put(f.storage_dir, "xml/language_cy.xml", stored);
+        f.put(f.storage_dir, "xml/promo_cy.xml", "<promos><timestamp>50</timestamp></promos>");
+        f.put(f.bundle_dir, "xml/promo_cy.xml", "<promos><timestamp>1</timestamp><extra/></promos>");
+        QVERIFY(f.server.start());
+        CheckXMLUpdate l = f.loader();
+        const QDomDocument doc = l.quickLoadXML(f.server.url("xml/language_cy.xml").toString());
+        QCOMPARE(Catalogue::timestamp(doc), 50);
+        QCOMPARE(Catalogue::text(doc, "home_name"), QString("Hafan"));
+        QCOMPARE(Catalogue::text(doc, "back_btn"), QString("Nôl"));
+        QCOMPARE(doc.elementsByTagName("back_btn").size(), 1);
+        // Other catalogues are taken as they are.
+        const QDomDocument promos = l.quickLoadXML(f.server.url("xml/promo_cy.xml").toString());
+        QCOMPARE(Catalogue::timestamp(promos), 50);
+        QVERIFY(promos.elementsByTagName("extra").isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCheckXMLUpdate)

@@ -91,7 +91,11 @@ const QStringList kLanguageKeys{
     "register_btn", "loginerror_occurred", "loginerror_no_connection", "loginerror_not_found",
     "loginerror_wait_minute", "loginerror_wait_minutes",
     // carried, not read
-    "intro_txt", "watch_txt", "initial_message", "message_lbl", "message_send"};
+    "intro_txt", "watch_txt", "initial_message", "message_lbl", "message_send",
+    // what screen readers call the controls that show no text
+    "photo_section_name", "video_section_name", "game_section_name", "story_section_name", "home_name",
+    "camera_tab_name", "stickers_tab_name", "share_tab_name", "take_photo_name", "your_photo_name",
+    "turn_photo_name", "switch_camera_name", "undo_name", "sticker_name", "save_photo_name", "pause_name"};
 
 const QStringList kGameIds{"musicalPond", "presentersComposer", "wackaweed", "ballGame", "drumkit"};
 
@@ -217,6 +221,22 @@ private slots:
         // The number stays on the line of its unit (a no-break space).
         row("loginerror_wait_minutes", "Too many tries – please wait %1\u00a0minutes.",
             "Gormod o gynigion – arhosa %1\u00a0munud, os gweli di’n dda.");
+        row("photo_section_name", "Photos", "Lluniau");
+        row("video_section_name", "Songs", "Caneuon");
+        row("game_section_name", "Games", "Gemau");
+        row("story_section_name", "Stories", "Straeon");
+        row("home_name", "Home", "Hafan");
+        row("camera_tab_name", "Camera", "Camera");
+        row("stickers_tab_name", "Stickers", "Sticeri");
+        row("share_tab_name", "Share", "Rhannu");
+        row("take_photo_name", "Take a photo", "Tynnu llun");
+        row("your_photo_name", "Your photo", "Dy lun di");
+        row("turn_photo_name", "Turn the picture round", "Troi’r llun");
+        row("switch_camera_name", "Switch camera", "Newid camera");
+        row("undo_name", "Undo", "Dadwneud");
+        row("sticker_name", "Sticker %1", "Sticer %1");
+        row("save_photo_name", "Save the photo", "Cadw’r llun");
+        row("pause_name", "Pause", "Saib");
     }
     void language_texts()
     {

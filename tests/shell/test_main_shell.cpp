@@ -118,12 +118,15 @@ private slots:
         Fixture f("Android");
         f.shell.change_screen(SCREEN_INTRO);
         QCOMPARE(f.shell.background_frame(), 3);
+        QCOMPARE(f.shell.current_screen()->words().value("hello").toString(), QString("Helo"));
         f.journal.clear();
         f.shell.current_screen()->request_language_toggle();
         QCOMPARE(f.global.language(), QString("en"));
         QCOMPARE(KeyValueStore(f.dir.path(), GlobalObject::SETTINGS_STORE).value("language"), QString("en"));
         QCOMPARE(f.analytics.views.last(), QString("lang_en"));
         QCOMPARE(f.journal, QStringList{"screen_intro.setup_text:en:Hello"});
+        // The view's words follow the texts: what it names but does not draw.
+        QCOMPARE(f.shell.current_screen()->words().value("hello").toString(), QString("Hello"));
         QCOMPARE(f.shell.background_frame(), 2);
         f.shell.change_lang();
         QCOMPARE(f.global.language(), QString("cy"));
@@ -141,56 +144,88 @@ private slots:
 
     void back_key_data()
     {
+        QTest::addColumn<QString>("manufacturer");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("key");
         QTest::addColumn<quint32>("native");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("in_text");
         QTest::addColumn<QString>("expected_slug");
         QTest::addColumn<QString>("expected_call");
+        QTest::addColumn<bool>("consumed");
         QTest::addColumn<int>("exits");
-        const QString none;
+        const QString none, esc("\x1b");
         const quint32 no_code = 0;
-        QTest::newRow("start-up: nothing") << "" << int(Qt::Key_Back) << no_code << none << "" << "" << 0;
-        QTest::newRow("home closes") << SCREEN_INTRO << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
-                                     << "screen_intro.clean_up" << 1;
-        QTest::newRow("escape on home") << SCREEN_INTRO << int(Qt::Key_Escape) << no_code << QString("\x1b")
-                                        << SCREEN_INTRO << "screen_intro.clean_up" << 1;
-        QTest::newRow("device code 94") << SCREEN_PHOTO << int(Qt::Key_unknown) << quint32(94) << none << SCREEN_INTRO
-                                        << "screen_photo.clean_up" << 0;
-        QTest::newRow("typed ^ is not back") << SCREEN_INTRO << int(Qt::Key_AsciiCircum) << quint32(94) << QString("^")
-                                             << SCREEN_INTRO << "" << 0;
-        QTest::newRow("typed ^, no code") << SCREEN_PHOTO << int(Qt::Key_AsciiCircum) << no_code << QString("^")
-                                          << SCREEN_PHOTO << "" << 0;
-        QTest::newRow("video list") << SCREEN_SELECTION_VIDEO << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
-                                    << "screen_selection_video.clean_up" << 0;
-        QTest::newRow("game list") << SCREEN_SELECTION_GAME << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
-                                   << "screen_selection_game.clean_up" << 0;
-        QTest::newRow("story list") << SCREEN_SELECTION_STORY << int(Qt::Key_Back) << no_code << none << SCREEN_INTRO
-                                    << "screen_selection_story.clean_up" << 0;
-        QTest::newRow("video") << SCREEN_VIDEO << int(Qt::Key_Back) << no_code << none << SCREEN_VIDEO
-                               << "screen_video.back_clicked" << 0;
-        QTest::newRow("game") << SCREEN_GAME << int(Qt::Key_Escape) << no_code << none << SCREEN_GAME
-                              << "screen_game.back_clicked" << 0;
-        QTest::newRow("other key") << SCREEN_PHOTO << int(Qt::Key_A) << no_code << QString("a") << SCREEN_PHOTO << ""
-                                   << 0;
+        const int back = Qt::Key_Back, escape = Qt::Key_Escape;
+        const QString android("Android"), ios("iPhone"), desktop("Linux");
+        QTest::newRow("start-up: nothing") << android << "" << back << no_code << none << false << "" << "" << true << 0;
+        QTest::newRow("home closes") << android << SCREEN_INTRO << back << no_code << none << false << SCREEN_INTRO
+                                     << "screen_intro.clean_up" << true << 1;
+        QTest::newRow("escape on home") << android << SCREEN_INTRO << escape << no_code << esc << false << SCREEN_INTRO
+                                        << "screen_intro.clean_up" << true << 1;
+        QTest::newRow("device code 94") << android << SCREEN_PHOTO << int(Qt::Key_unknown) << quint32(94) << none << false
+                                        << SCREEN_INTRO << "screen_photo.clean_up" << true << 0;
+        QTest::newRow("typed ^ is not back") << android << SCREEN_INTRO << int(Qt::Key_AsciiCircum) << quint32(94)
+                                             << QString("^") << false << SCREEN_INTRO << "" << false << 0;
+        QTest::newRow("typed ^, no code") << android << SCREEN_PHOTO << int(Qt::Key_AsciiCircum) << no_code << QString("^")
+                                          << false << SCREEN_PHOTO << "" << false << 0;
+        QTest::newRow("video list") << android << SCREEN_SELECTION_VIDEO << back << no_code << none << false << SCREEN_INTRO
+                                    << "screen_selection_video.clean_up" << true << 0;
+        QTest::newRow("game list") << android << SCREEN_SELECTION_GAME << back << no_code << none << false << SCREEN_INTRO
+                                   << "screen_selection_game.clean_up" << true << 0;
+        QTest::newRow("story list") << android << SCREEN_SELECTION_STORY << back << no_code << none << false << SCREEN_INTRO
+                                    << "screen_selection_story.clean_up" << true << 0;
+        QTest::newRow("video") << android << SCREEN_VIDEO << back << no_code << none << false << SCREEN_VIDEO
+                               << "screen_video.back_clicked" << true << 0;
+        QTest::newRow("game") << android << SCREEN_GAME << escape << no_code << none << false << SCREEN_GAME
+                              << "screen_game.back_clicked" << true << 0;
+        QTest::newRow("other key") << android << SCREEN_PHOTO << int(Qt::Key_A) << no_code << QString("a") << false
+                                   << SCREEN_PHOTO << "" << false << 0;
+        // A focused text field keeps Escape; the device's back key still goes back.
+        QTest::newRow("escape in a field") << android << SCREEN_PHOTO << escape << no_code << esc << true << SCREEN_PHOTO
+                                           << "" << false << 0;
+        QTest::newRow("back key in a field") << android << SCREEN_PHOTO << back << no_code << none << true << SCREEN_INTRO
+                                             << "screen_photo.clean_up" << true << 0;
+        // Without a back key of the device's own, Escape is back; on the home screen it closes
+        // nothing (only android closes itself), and the device's back-key codes mean nothing.
+        QTest::newRow("ios: photo") << ios << SCREEN_PHOTO << escape << no_code << esc << false << SCREEN_INTRO
+                                    << "screen_photo.clean_up" << true << 0;
+        QTest::newRow("desktop: story list") << desktop << SCREEN_SELECTION_STORY << escape << no_code << esc << false
+                                             << SCREEN_INTRO << "screen_selection_story.clean_up" << true << 0;
+        QTest::newRow("desktop: video") << desktop << SCREEN_VIDEO << escape << no_code << esc << false << SCREEN_VIDEO
+                                        << "screen_video.back_clicked" << true << 0;
+        QTest::newRow("desktop: game") << desktop << SCREEN_GAME << escape << no_code << esc << false << SCREEN_GAME
+                                       << "screen_game.back_clicked" << true << 0;
+        QTest::newRow("desktop: home stays") << desktop << SCREEN_INTRO << escape << no_code << esc << false << SCREEN_INTRO
+                                             << "" << true << 0;
+        QTest::newRow("desktop: start-up") << desktop << "" << escape << no_code << esc << false << "" << "" << true << 0;
+        QTest::newRow("desktop: escape in a field") << desktop << SCREEN_PHOTO << escape << no_code << esc << true
+                                                    << SCREEN_PHOTO << "" << false << 0;
+        QTest::newRow("ios: back key code") << ios << SCREEN_PHOTO << back << no_code << none << false << SCREEN_PHOTO << ""
+                                            << false << 0;
+        QTest::newRow("ios: code 94") << ios << SCREEN_PHOTO << int(Qt::Key_unknown) << quint32(94) << none << false
+                                      << SCREEN_PHOTO << "" << false << 0;
     }
     void back_key()
     {
+        QFETCH(QString, manufacturer);
         QFETCH(QString, screen);
         QFETCH(int, key);
         QFETCH(quint32, native);
         QFETCH(QString, text);
+        QFETCH(bool, in_text);
         QFETCH(QString, expected_slug);
         QFETCH(QString, expected_call);
+        QFETCH(bool, consumed);
         QFETCH(int, exits);
-        Fixture f("Android");
+        Fixture f(manufacturer);
         if (!screen.isEmpty())
             f.shell.change_screen(screen);
         f.journal.clear();
         TraceCapture traces;
-        const bool consumed = f.lifecycle.key_down(key, native, text);
-        QCOMPARE(consumed, !expected_call.isEmpty() || screen.isEmpty());
-        QVERIFY(traces.contains(QString("ev.keyCode: %1").arg(key)));
+        QCOMPARE(f.lifecycle.key_down(key, native, text, in_text), consumed);
+        // Keys typed into a field are not traced.
+        QCOMPARE(traces.contains(QString("ev.keyCode: %1").arg(key)), !in_text);
         QCOMPARE(f.shell.current_slug(), expected_slug);
         QCOMPARE(f.journal.value(0), expected_call);
         QCOMPARE(f.lifecycle.exit_calls, exits);
@@ -242,12 +277,26 @@ private slots:
         QCOMPARE(f.lifecycle.exit_calls, 0);
     }
 
-    void no_back_key_listener_on_ios()
+    // On a desktop Escape closes the topmost box first, from a focused field of it too (a form's
+    // field is in its box); then the screen's own way back.
+    void desktop_escape_closes_the_topmost_box_first()
     {
-        Fixture f("iPhone");
-        f.shell.change_screen(SCREEN_PHOTO);
-        QVERIFY(!f.lifecycle.key_down(Qt::Key_Back, 0));
-        QCOMPARE(f.shell.current_slug(), SCREEN_PHOTO);
+        Fixture f("Linux");
+        f.shell.change_screen(SCREEN_SELECTION_VIDEO);
+        SimpleMessageBox question;
+        ConfirmMessageBox notice;
+        QSignalSpy cancelled(&question, &SimpleMessageBox::cancel_event);
+        question.show_message("Oes gyda ti gysylltiad gwe?", "", "Na", "Tria eto!");
+        notice.show_message("Saved", "", "Back");
+        f.journal.clear();
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Escape, 0, "\x1b", true));
+        QVERIFY(!notice.shown() && question.shown());
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Escape, 0, "\x1b"));
+        QVERIFY(!question.shown());
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(f.journal.isEmpty());
+        QVERIFY(f.lifecycle.key_down(Qt::Key_Escape, 0, "\x1b"));
+        QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
     }
 
     void deactivation_closes_on_android_only()

@@ -1,3 +1,4 @@
+#include "controls/simple_message_box.h"
 #include "core/screen_constants.h"
 #include "platform/analytics.h"
 #include "platform/lifecycle.h"
@@ -21,13 +22,15 @@ using namespace ScreenConstants;
 // The real window, offscreen, with the stand-in screens.
 template <class Lifecycle>
 struct ShellWindow {
+    explicit ShellWindow(QString maker = "Android") : manufacturer(std::move(maker)) {}
+    QString manufacturer;
     QTemporaryDir dir;
     ScriptedMonitors monitors;
     GlobalObject global{monitors.factory()};
     Lifecycle lifecycle;
     Stage stage;
     Main shell{Main::Services{global, lifecycle, nullptr, "", stand_in_screens(),
-                              GlobalObject::Setup{dir.path(), "Android", QUrl(), QUrl()}}};
+                              GlobalObject::Setup{dir.path(), manufacturer, QUrl(), QUrl()}}};
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
@@ -184,6 +187,41 @@ private slots:
         QVERIFY(!shell.cleaned_up());
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(shell.cleaned_up());
+    }
+
+    // On a desktop Escape walks back as well, but the home screen stays open. A focused text
+    // field keeps Escape, unless a box is shown: then the box closes and the text stays.
+    void escape_walks_back_on_a_desktop()
+    {
+        ShellWindow<QtLifecycle> w("Linux");
+        QVERIFY(w.open());
+        auto [global, lifecycle, shell, window] = w.parts();
+        shell.init([](Main& m) { m.change_screen(SCREEN_SELECTION_GAME); });
+        QCOMPARE(global.platform(), GlobalObject::IOS);
+        tap(window, "way_" + SCREEN_GAME);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(shell.current_slug(), SCREEN_SELECTION_GAME);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(shell.current_slug(), SCREEN_INTRO);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(shell.current_slug(), SCREEN_INTRO);
+        QVERIFY(!shell.cleaned_up());
+
+        QQmlComponent field(&w.engine);
+        field.setData("import QtQuick\nTextInput { width: 200; height: 40 }", QUrl());
+        std::unique_ptr<QQuickItem> input(qobject_cast<QQuickItem*>(field.create()));
+        QVERIFY(input);
+        input->setParentItem(window->contentItem());
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+        SimpleMessageBox box;
+        box.show_message("Logio mewn", "", "Na", "Ydw");
+        QTest::keyClick(window, 'a');
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!box.shown());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(input->property("text").toString(), QString("a"));
+        QCOMPARE(shell.current_slug(), SCREEN_INTRO);
     }
 
     // Typed characters are never the back key, and a focused text field keeps its keys.

@@ -8,8 +8,9 @@ import "qrc:/pib/controls/text"
 // input area focuses its field. Place it over the screen: EmailWindowView { box: screen.email_box }.
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    defaultButton: sendButton
+    Accessible.name: box ? box.email_title : ""
     panelWidth: Math.min(width - 32, 608)
 
     readonly property real labelWidth: 124
@@ -57,6 +58,7 @@ ModalPanel {
             MouseArea {
                 anchors.fill: parent
                 onPressed: if (row.field) row.field.assignFocus()
+                Accessible.ignored: true // the field itself is the named control
             }
             Item {
                 x: frame.pad
@@ -64,6 +66,7 @@ ModalPanel {
                 NativeTextView {
                     id: fieldView
                     field: row.field
+                    accessibleName: row.label
                 }
             }
         }
@@ -152,11 +155,28 @@ ModalPanel {
             field: root.box ? root.box.msg_txt : null
         }
 
-        // The studio option: a tick box and its label, the whole row one touch target.
+        // The studio option: a tick box and its label, the whole row one touch target (and a
+        // stop of the keyboard's focus).
         Item {
+            id: studioRow
             objectName: "kelpo_row"
+            readonly property bool ticked: root.box ? root.box.kelpo_submit === 2 : false
             width: root.contentWidth
             height: 88
+            enabled: root.box ? root.box.kelpo_active : false
+            readonly property bool tabStop: true
+            readonly property real ringRadius: 24
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: root.box ? root.box.kelpo_txt : ""
+            Accessible.checkable: true
+            Accessible.checked: ticked
+            Accessible.focusable: true
+            Accessible.onPressAction: press()
+            Accessible.onToggleAction: press()
+            function press() {
+                if (root.box && root.box.kelpo_active)
+                    root.box.kelpo_clicked()
+            }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 16
@@ -195,7 +215,7 @@ ModalPanel {
                 anchors.fill: parent
                 enabled: root.box ? root.box.kelpo_active : false
                 cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: root.box.kelpo_clicked()
+                onClicked: studioRow.press()
             }
         }
 
@@ -216,6 +236,7 @@ ModalPanel {
                 button: root.box ? root.box.cancel_btn : null
             }
             BasicButtonView {
+                id: sendButton
                 objectName: "ok_btn"
                 width: (root.contentWidth - 24) / 2
                 opacity: root.box ? root.box.send_opacity : 1

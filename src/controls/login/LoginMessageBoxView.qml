@@ -7,8 +7,11 @@ import "qrc:/pib/controls/text"
 // area focuses its field. Place it over the screen: LoginMessageBoxView { box: screen.login_box }.
 ModalPanel {
     id: root
-    property var box
     shown: box ? box.shown : false
+    defaultButton: okButton
+    // Return in a field is the dialog's own: on to the other field, or OK.
+    fieldsTakeReturn: true
+    Accessible.name: box ? box.msg_title : ""
     panelWidth: Math.min(width - 48, 592)
 
     BoxText {
@@ -51,6 +54,7 @@ ModalPanel {
                 MouseArea {
                     anchors.fill: parent
                     onPressed: if (area.field) area.field.assignFocus()
+                    Accessible.ignored: true // the field itself is the named control
                 }
                 Item {
                     x: frame.pad
@@ -58,6 +62,7 @@ ModalPanel {
                     NativeTextView {
                         id: fieldView
                         field: area.field
+                        accessibleName: area.label
                     }
                 }
             }
@@ -114,6 +119,7 @@ ModalPanel {
             button: root.box ? root.box.cancel_btn : null
         }
         BasicButtonView {
+            id: okButton
             objectName: "ok_btn"
             width: (root.contentWidth - 24) / 2
             opacity: root.box && root.box.checking ? 0.5 : 1

@@ -52,6 +52,7 @@ Item {
         parent: root.Window.contentItem
         anchors.fill: parent
         z: 1e6
+        Accessible.ignored: true
 
         PointHandler {
             id: finger

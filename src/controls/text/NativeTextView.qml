@@ -8,11 +8,16 @@ import PibPictures
 Item {
     id: root
     property var field: null
+    // What a screen reader calls the field (its label).
+    property string accessibleName
     // The field this view placed on the stage; a field leaves it once, for good.
     property var placed: null
     readonly property bool staged: field !== null && field !== undefined && Window.window !== null
     readonly property rect port: placed ? placed.view_port : Qt.rect(0, 0, 0, 0)
-    readonly property bool inputFocused: input.activeFocus
+    // A multi-line field types into `edit` (line breaks are text there), any other into `input`.
+    readonly property bool multiline: placed ? placed.multiline : false
+    readonly property Item editor: multiline ? edit : input
+    readonly property bool inputFocused: editor.activeFocus
 
     anchors.fill: parent
 
@@ -45,8 +50,8 @@ Item {
 
     TextInput {
         id: input
-        objectName: "input"
-        readonly property var f: root.placed
+        objectName: root.multiline ? "" : "input"
+        readonly property var f: root.multiline ? null : root.placed
         x: root.port.x
         y: root.port.y
         width: root.port.width
@@ -71,6 +76,9 @@ Item {
         wrapMode: f && f.multiline ? TextInput.Wrap : TextInput.NoWrap
         validator: f && f.restrict_pattern !== "" ? restricted : null
         EnterKey.type: f ? f.enter_key_type : Qt.EnterKeyDefault
+        readonly property bool tabStop: visible
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.accessibleName
 
         RegularExpressionValidator {
             id: restricted
@@ -89,20 +97,78 @@ Item {
 
         Connections {
             target: Qt.inputMethod
-            function onVisibleChanged() { if (input.f) input.f.input_keyboard(Qt.inputMethod.visible) }
+            function onVisibleChanged() { if (root.placed) root.placed.input_keyboard(Qt.inputMethod.visible) }
         }
-        Connections {
-            target: input.f
-            function onFocus_requested() { input.forceActiveFocus() }
-            function onFocus_release_requested() { input.focus = false }
-            function onSelect_requested(anchor, active) { input.select(anchor, active) }
-            function onPicture_requested(size) {
-                const asker = input.f
-                const taken = input.visible && size.width > 0 && size.height > 0
-                    && input.grabToImage((result) => { if (root.placed === asker) asker.input_picture(result.image) }, size)
-                if (!taken)
-                    asker.input_picture(null)
+    }
+
+    TextEdit {
+        id: edit
+        objectName: root.multiline ? "input" : ""
+        readonly property var f: root.multiline ? root.placed : null
+        x: root.port.x
+        y: root.port.y
+        width: root.port.width
+        height: root.port.height
+        visible: f ? f.input_shown : false
+        clip: true
+        selectByMouse: true
+        text: f ? f.text : ""
+        color: f ? f.color : "black"
+        font.family: f ? f.fontFamily : ""
+        font.pixelSize: f ? f.fontSize : 12
+        font.bold: f ? f.fontWeight === "bold" : false
+        font.italic: f ? f.fontPosture === "italic" : false
+        readOnly: f ? !f.editable : true
+        horizontalAlignment: f ? f.horizontal_alignment : TextEdit.AlignLeft
+        inputMethodHints: f ? f.input_method_hints : Qt.ImhNone
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        readonly property bool tabStop: visible
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.accessibleName
+        // A change the field did not make itself is the user's; past the field's longest it
+        // is cut back.
+        onTextChanged: {
+            if (!f)
+                return
+            if (text.length > f.maximum_length) {
+                text = text.slice(0, f.maximum_length)
+                return
             }
+            f.input_text(text, text !== f.text)
+        }
+        onCursorPositionChanged: if (f) f.input_selection(cursorPosition, selectionStart, selectionEnd)
+        onSelectionStartChanged: if (f) f.input_selection(cursorPosition, selectionStart, selectionEnd)
+        onSelectionEndChanged: if (f) f.input_selection(cursorPosition, selectionStart, selectionEnd)
+        onActiveFocusChanged: if (f) f.input_focus(activeFocus)
+        Keys.onPressed: (event) => {
+            if (f) f.input_key(true, event.key)
+            event.accepted = false
+            // Tab and Shift+Tab move on round the box, as from any field; they are not typed.
+            if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                for (let p = edit.parent; p; p = p.parent) {
+                    if (typeof p.moveFocus === "function") {
+                        p.moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+                        event.accepted = true
+                        break
+                    }
+                }
+            }
+        }
+        Keys.onReleased: (event) => { if (f) f.input_key(false, event.key); event.accepted = false }
+    }
+
+    Connections {
+        target: root.placed
+        function onFocus_requested() { root.editor.forceActiveFocus() }
+        function onFocus_release_requested() { root.editor.focus = false }
+        function onSelect_requested(anchor, active) { root.editor.select(anchor, active) }
+        function onPicture_requested(size) {
+            const asker = root.placed
+            const taken = root.editor.visible && size.width > 0 && size.height > 0
+                && root.editor.grabToImage((result) => { if (root.placed === asker) asker.input_picture(result.image) }, size)
+            if (!taken)
+                asker.input_picture(null)
         }
     }
 

@@ -19,22 +19,29 @@ struct Measure {
     qreal widest = 0;
 };
 
-// Lines of `text` at the full-size font in `width` (a width of the full size's units).
+// Lines of `text` at the full-size font in `width` (a width of the full size's units). Each
+// line break starts a paragraph, as a Text draws it (a text layout alone would not break there).
 Measure lay_out(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode mode)
 {
     const bool wrap = mode != QTextOption::NoWrap;
-    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(mode);
-    layout.setTextOption(option);
     Measure m;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrap ? width : 1e6);
-        m.widest = qMax(m.widest, line.naturalTextWidth());
-        ++m.lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        if (paragraph.isEmpty()) {
+            ++m.lines;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrap ? width : 1e6);
+            m.widest = qMax(m.widest, line.naturalTextWidth());
+            ++m.lines;
+        }
+        layout.endLayout();
     }
-    layout.endLayout();
     return m;
 }
 
@@ -78,8 +85,8 @@ void TextFit::load_fonts(std::initializer_list<int> bold_pixel_sizes)
 int TextFit::shared_size(const QStringList& kind_texts, const QString& text, bool bold, int full, int minimum, qreal width, qreal height,
                          int max_lines, int wrap_mode, qreal line_height, bool styled) const
 {
-    // The kind's size is measured once for the kind, whichever of its labels asks; a text
-    // outside the kind is measured on its own besides.
+    // The kind's size is measured once (each text from the best size so far down, so a text
+    // that fits costs one layout); a label's own text, if not among them, may only lower it.
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|")
                             .arg(bold)
                             .arg(full)
@@ -96,14 +103,12 @@ int TextFit::shared_size(const QStringList& kind_texts, const QString& text, boo
         kind = *at;
     } else {
         for (const QString& other : kind_texts)
-            kind = qMin(kind, size(other, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
+            kind = size(other, bold, kind, minimum, width, height, max_lines, wrap_mode, line_height, styled);
         if (shared_.size() > 512)
             shared_.clear();
         shared_.insert(key, kind);
     }
-    if (kind_texts.contains(text))
-        return kind;
-    return qMin(kind, size(text, bold, full, minimum, width, height, max_lines, wrap_mode, line_height, styled));
+    return size(text, bold, kind, minimum, width, height, max_lines, wrap_mode, line_height, styled);
 }
 
 int TextFit::size(const QString& text, bool bold, int full, int minimum, qreal width, qreal height, int max_lines,

@@ -22,6 +22,15 @@ QString text(const QDomDocument& doc, const QString& key)
     return doc.elementsByTagName(key).item(0).toElement().text();
 }
 
+QVariantMap texts(const QDomDocument& doc)
+{
+    QVariantMap out;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (!out.contains(e.tagName()))
+            out.insert(e.tagName(), e.text());
+    return out;
+}
+
 int number(const QDomDocument& doc, const QString& key)
 {
     return to_int(text(doc, key));

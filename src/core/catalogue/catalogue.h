@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 // Reading the catalogue formats: keys, timestamp and season anywhere in the document by
 // name, rows anywhere in document order, fields as direct children. A missing element or
@@ -15,6 +16,8 @@ int to_int(const QString& text);
 
 // Text of the first element of that name anywhere in the document.
 QString text(const QDomDocument& doc, const QString& key);
+// Every text under the root, by its element's name (the first of a name counts).
+QVariantMap texts(const QDomDocument& doc);
 int number(const QDomDocument& doc, const QString& key);
 inline int timestamp(const QDomDocument& doc) { return number(doc, QStringLiteral("timestamp")); }
 inline int season(const QDomDocument& doc) { return number(doc, QStringLiteral("season")); }

@@ -26,12 +26,18 @@ QDomDocument CheckXMLUpdate::local_copy(const Files& files, const QString& relat
     QString error;
     // A stored copy that does not parse (too deep, say) or lacks what the app needs gives way
     // to the bundle's.
+    const QString name = QFileInfo(relative).completeBaseName();
     if (files.storage.read(relative, &bytes)) {
         QDomDocument doc = Catalogue::parse(bytes, &error, notes);
-        if (!doc.isNull() && !Catalogue::usable(QFileInfo(relative).completeBaseName(), doc, &error))
+        if (!doc.isNull() && !Catalogue::usable(name, doc, &error))
             doc.clear();
-        if (!doc.isNull())
+        if (!doc.isNull()) {
+            // Texts the app gained after this copy was stored come from the bundle's copy.
+            QByteArray bundled;
+            if (Catalogue::root_for(name) == u"language" && files.bundle.read(relative, &bundled))
+                Catalogue::add_missing_texts(doc, Catalogue::parse(bundled));
             return doc;
+        }
         *notes << QStringLiteral("stored catalogue not used %1: %2").arg(relative, error);
     }
     if (!files.bundle.read(relative, &bytes))

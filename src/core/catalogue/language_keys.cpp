@@ -67,6 +67,25 @@ QStringList missing_language_keys(const QDomDocument& doc)
     return missing;
 }
 
+int add_missing_texts(QDomDocument& doc, const QDomDocument& from)
+{
+    QDomElement root = doc.documentElement();
+    if (root.isNull())
+        return 0;
+    QSet<QString> present;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        present.insert(e.tagName());
+    int added = 0;
+    for (QDomElement e = from.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (present.contains(e.tagName()))
+            continue;
+        present.insert(e.tagName());
+        root.appendChild(doc.importNode(e, true));
+        ++added;
+    }
+    return added;
+}
+
 bool usable(const QString& name, const QDomDocument& doc, QString* why)
 {
     const QString expected = root_for(name);

@@ -8,6 +8,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var game
+    // The app's language, given by the host: the controls are named in it.
+    property string language
     readonly property url art: game ? game.art : ""
     readonly property real detail: Math.max(1, Window.height / 640)
     width: 960
@@ -96,6 +98,9 @@ Item {
         onPositionChanged: (mouse) => root.game.pointer_move(mouse.x)
         onReleased: root.game.pointer_up()
         onCanceled: root.game.pointer_up()
+        // Across the field: where a finger is, Pib goes.
+        Accessible.role: Accessible.Slider
+        Accessible.name: root.game ? root.game.control_name("pointer", root.language) : ""
     }
 
     GamePanelView {

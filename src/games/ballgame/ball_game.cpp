@@ -20,6 +20,12 @@ BallGame::BallGame(const GameServices& services)
 
 BallGame::~BallGame() = default;
 
+QString BallGame::control_name(const QString& control, const QString& language) const
+{
+    // The whole field: a finger on it moves Pib.
+    return control == u"pointer" ? in_language(language, "Symud Pib", "Move Pib") : QString();
+}
+
 QUrl BallGame::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/games/ballgame/BallGameView.qml"));
@@ -48,6 +54,13 @@ void BallGame::init(const QString& language)
         finishClip_->set_texts(QStringLiteral("Da iawn!"), QStringLiteral("Mae Pib wedi mwynhau chwarae'r gêm."),
                                QStringLiteral("Beth am chwarae eto?"), QStringLiteral("Chwarae"));
     }
+    instructions_->set_size_texts({{QStringLiteral("Pib loves bouncing the beachball."),
+                                    QStringLiteral("Move Pib to the left and right to head the ball.")},
+                                   {QStringLiteral("Mae Pib yn hoffi chwarae gyda'r bêl."),
+                                    QStringLiteral("Symuda Pib i'r chwith ac i'r dde i benio'r bêl.")}});
+    finishClip_->set_size_texts({{QStringLiteral("Pib had lots of fun playing with the ball."),
+                                  QStringLiteral("Do you want to play again?")},
+                                 {QStringLiteral("Mae Pib wedi mwynhau chwarae'r gêm."), QStringLiteral("Beth am chwarae eto?")}});
     set_score(0);
     emit texts_changed();
     connect(instructions_, &GamePanel::released, this, &BallGame::on_play, Qt::UniqueConnection);

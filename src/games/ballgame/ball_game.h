@@ -46,6 +46,7 @@ public:
     void init(const QString& language) override;
     void endApp() override;
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     // The tour's picture of play: play starts and Pib keeps under the ball, as a child's finger
     // would move it, so the picture shows a rally (not the end panel of a ball dropped at once).
     void play_for_show() override;

@@ -6,6 +6,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var game
+    // The app's language, given by the host: the controls are named in it.
+    property string language
     readonly property url art: game ? game.art : ""
     readonly property real detail: Math.max(1, Window.height / 640)
     width: 960
@@ -42,10 +44,8 @@ Item {
             text: root.game ? root.game.title_text : ""
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 44
+            font.pixelSize: root.game ? textFit.shared_size(root.game.title_texts, text, true, 44, 24, width, height) : 44
             font.bold: true
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 24
             color: theme.ink
         }
     }
@@ -66,6 +66,7 @@ Item {
             delegate: TabButtonView {
                 required property var modelData
                 tab: root.game ? root.game.tabbed_buttons.tab_named(modelData.name) : null
+                Accessible.name: root.game ? root.game.control_name(modelData.name, root.language) : ""
                 icon: root.art + modelData.icon
                 face: modelData.face
                 edge: modelData.edge
@@ -100,6 +101,9 @@ Item {
                     readonly property var range: root.game.columns[Math.floor(index / 5)]
                     btn: modelData
                     grid: root.game.button_control
+                    Accessible.name: root.game.control_name("note", root.language)
+                                     .arg(modelData.character.charAt(0).toUpperCase() + modelData.character.slice(1))
+                                     .arg(modelData.column)
                     art: root.art
                     detail: root.detail
                     tint: root.tints[index % 5]

@@ -14,6 +14,11 @@ Item {
     width: 90
     height: 90
     readonly property int frame: btn ? btn.frame : 1
+    // On (frame 2 or 3) shows as checked.
+    Accessible.role: Accessible.Button
+    Accessible.checkable: true
+    Accessible.checked: frame !== 1
+    Accessible.onPressAction: if (root.grid) root.grid.press(root.btn)
 
     Rectangle {
         anchors.fill: parent

@@ -14,6 +14,11 @@ Item {
     width: 100
     height: 100
     readonly property int frame: tab ? tab.frame : 1
+    // The chosen tempo (frame 3) shows as checked.
+    Accessible.role: Accessible.Button
+    Accessible.checkable: true
+    Accessible.checked: frame === 3
+    Accessible.onPressAction: if (root.tab) root.tab.release()
 
     Style { id: theme }
 

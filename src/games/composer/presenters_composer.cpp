@@ -13,6 +13,22 @@ PresentersComposer::PresentersComposer(const GameServices& services)
 {
 }
 
+QString PresentersComposer::control_name(const QString& control, const QString& language) const
+{
+    if (control == u"slow_btn")
+        return in_language(language, "Araf", "Slow");
+    if (control == u"play_btn")
+        return in_language(language, "Chwarae", "Play");
+    if (control == u"fast_btn")
+        return in_language(language, "Cyflym", "Fast");
+    if (control == u"stop_btn")
+        return in_language(language, "Stopio", "Stop");
+    // A note: %1 the character, %2 its column.
+    if (control == u"note")
+        return in_language(language, "%1, colofn %2", "%1, column %2");
+    return {};
+}
+
 QUrl PresentersComposer::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/games/composer/ComposerView.qml"));
@@ -20,7 +36,12 @@ QUrl PresentersComposer::view() const
 
 QString PresentersComposer::title_text() const
 {
-    return game_title_ == 2 ? QStringLiteral("Composer Pib") : QStringLiteral("Cyfansoddwr Pib");
+    return title_texts().at(game_title_ == 2 ? 0 : 1);
+}
+
+QStringList PresentersComposer::title_texts()
+{
+    return {QStringLiteral("Composer Pib"), QStringLiteral("Cyfansoddwr Pib")};
 }
 
 void PresentersComposer::init(const QString& language)

@@ -19,6 +19,7 @@ class PresentersComposer : public Game, public GameInit, public GameEndApp {
     Q_PROPERTY(TabbedButtons* tabbed_buttons READ tabbed_buttons CONSTANT)
     Q_PROPERTY(int game_title READ game_title NOTIFY title_changed)
     Q_PROPERTY(QString title_text READ title_text NOTIFY title_changed)
+    Q_PROPERTY(QStringList title_texts READ title_texts CONSTANT)
     Q_PROPERTY(QVariantList columns READ columns CONSTANT)
 public:
     static inline const QString KEY = QStringLiteral("presentersComposer");
@@ -43,6 +44,7 @@ public:
     void init(const QString& language) override;
     void endApp() override;
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     // The tour's picture of play: the child's own tune on the grid.
     void play_for_show() override;
 
@@ -55,6 +57,8 @@ public:
     // 1 Welsh, 2 English.
     int game_title() const { return game_title_; }
     QString title_text() const;
+    // The title in every language, drawn at one size.
+    static QStringList title_texts();
     static QVariantList columns() { return MusicControl::column_ranges(); }
     bool demonstrating() const { return demo_.pending(); }
     int demo_ticks() const { return demo_ticks_; }

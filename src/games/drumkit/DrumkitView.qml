@@ -8,6 +8,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var game
+    // The app's language, given by the host: the controls are named in it.
+    property string language
     readonly property url art: game ? game.art : ""
     readonly property real detail: Math.max(1, Window.height / 640)
     readonly property bool touchPoints: typeof stage !== "undefined" && stage.touch_points
@@ -75,6 +77,12 @@ Item {
                 art: root.art
                 detail: root.detail
                 note: root.art + root.notes[modelData % root.notes.length]
+                Accessible.role: Accessible.Button
+                Accessible.name: root.game ? root.game.control_name("drum_" + modelData, root.language) : ""
+                Accessible.onPressAction: {
+                    root.game.touch_begin(modelData)
+                    root.game.touch_end(modelData)
+                }
             }
         }
     }
@@ -82,6 +90,8 @@ Item {
     MultiPointTouchArea {
         objectName: "kit_touch"
         anchors.fill: parent
+        // It finds the drum under each finger; the drums are the named controls.
+        Accessible.ignored: true
         maximumTouchPoints: root.touchPoints ? 10 : 1
         // pointId → the drum its touch started on
         property var held: ({})

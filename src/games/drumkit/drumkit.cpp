@@ -19,6 +19,24 @@ Drumkit::Drumkit(const GameServices& services) : Game(services, KEY)
         drums_.push_back(new Drum(n, sounds().at(n - 1), this));
 }
 
+QString Drumkit::control_name(const QString& control, const QString& language) const
+{
+    struct Name {
+        const char* control;
+        const char* cy;
+        const char* en;
+    };
+    static constexpr Name names[] = {
+        {"drum_1", "Drwm ochr", "Snare drum"}, {"drum_2", "Tom bach", "Small tom"},
+        {"drum_3", "Tom canol", "Middle tom"}, {"drum_4", "Tom llawr", "Floor tom"},
+        {"drum_5", "Drwm bas", "Bass drum"},   {"drum_6", "Symbal", "Cymbal"},
+    };
+    for (const Name& n : names)
+        if (control == QLatin1String(n.control))
+            return in_language(language, n.cy, n.en);
+    return {};
+}
+
 QUrl Drumkit::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/games/drumkit/DrumkitView.qml"));

@@ -50,6 +50,7 @@ public:
 
     explicit Drumkit(const GameServices& services);
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     // The tour's picture of play: a beat on the kit, struck as fingers would.
     void play_for_show() override;
 

@@ -5,6 +5,8 @@ import QtQuick
 Item {
     id: root
     property var game
+    // The app's language, given by the host: the controls are named in it.
+    property string language
     readonly property url art: game ? game.art : ""
     readonly property real detail: Math.max(1, Window.height / 640)
     width: 960
@@ -20,6 +22,7 @@ Item {
         x: 395
         y: 200
         btn: root.game ? root.game.buttons[3] : null
+        accessibleName: root.game ? root.game.control_name("btn_duck", root.language) : ""
         animal: "duck"
         frog: false
         art: root.art
@@ -29,6 +32,7 @@ Item {
         x: 110
         y: 330
         btn: root.game ? root.game.buttons[0] : null
+        accessibleName: root.game ? root.game.control_name("btn_frog1", root.language) : ""
         animal: "frog1"
         art: root.art
         detail: root.detail
@@ -37,6 +41,7 @@ Item {
         x: 660
         y: 330
         btn: root.game ? root.game.buttons[2] : null
+        accessibleName: root.game ? root.game.control_name("btn_frog3", root.language) : ""
         animal: "frog3"
         art: root.art
         detail: root.detail
@@ -45,6 +50,7 @@ Item {
         x: 385
         y: 420
         btn: root.game ? root.game.buttons[1] : null
+        accessibleName: root.game ? root.game.control_name("btn_frog2", root.language) : ""
         animal: "frog2"
         art: root.art
         detail: root.detail

@@ -6,6 +6,7 @@ import QtQuick
 Item {
     id: root
     property var btn
+    property string accessibleName
     property string animal
     property bool frog: true
     property url art
@@ -19,6 +20,14 @@ Item {
     readonly property real phase: btn ? (btn.character.frame - 1) / btn.character_frames : 0
     readonly property real hop: frog && singing ? Math.abs(Math.sin(phase * 2 * Math.PI)) : 0
     readonly property bool over: btn ? btn.frame === 2 : false
+
+    // A switch: on while the animal sings.
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.checkable: true
+    Accessible.checked: singing
+    Accessible.onPressAction: if (root.btn && !root.btn.dis) root.btn.release()
+    Accessible.onToggleAction: if (root.btn && !root.btn.dis) root.btn.release()
 
     // The glow under a button the pointer is over.
     Rectangle {

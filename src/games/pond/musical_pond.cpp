@@ -11,6 +11,16 @@ MusicalPond::MusicalPond(const GameServices& services)
 {
 }
 
+QString MusicalPond::control_name(const QString& control, const QString& language) const
+{
+    if (control == u"btn_duck")
+        return in_language(language, "Hwyaden", "Duck");
+    // btn_frog1 to btn_frog3
+    if (control.startsWith(u"btn_frog"))
+        return in_language(language, "Broga %1", "Frog %1").arg(control.mid(8));
+    return {};
+}
+
 QUrl MusicalPond::view() const
 {
     return QUrl(QStringLiteral("qrc:/pib/games/pond/MusicalPondView.qml"));

@@ -23,6 +23,7 @@ public:
     // The language is not used: the pond has no texts.
     void init(const QString& language) override;
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     // The tour's picture of play: two frogs woken to sing with the duck.
     void play_for_show() override;
 

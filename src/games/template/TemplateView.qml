@@ -5,6 +5,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var game
+    // The app's language, given by the host: the controls are named in it.
+    property string language
     width: 960
     height: 640
 
@@ -43,6 +45,9 @@ Item {
         MouseArea {
             anchors.fill: parent
             onPressed: root.game.tap_star()
+            Accessible.role: Accessible.Button
+            Accessible.name: root.game ? root.game.control_name("star", root.language) : ""
+            Accessible.onPressAction: root.game.tap_star()
         }
     }
 
@@ -75,6 +80,9 @@ Item {
             color: theme.sections.game.face
             border.color: theme.ink
             border.width: 5
+            Accessible.role: Accessible.Button
+            Accessible.name: root.game ? root.game.button : ""
+            Accessible.onPressAction: root.game.play()
             Text {
                 anchors.centerIn: parent
                 text: root.game ? root.game.button : ""

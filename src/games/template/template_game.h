@@ -25,6 +25,11 @@ public:
     void init(const QString& language) override;
     void endApp() override;
     QUrl view() const override { return QUrl(QStringLiteral("qrc:/pib/games/template/TemplateView.qml")); }
+    // The names a screen reader says for the view's controls.
+    QString control_name(const QString& control, const QString& language) const override
+    {
+        return control == u"star" ? in_language(language, "Seren", "Star") : QString();
+    }
     void play_for_show() override { play(); }
 
     Q_INVOKABLE void play();

@@ -8,6 +8,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var game
+    // The app's language, given by the host: the controls are named in it.
+    property string language
     readonly property url art: game ? game.art : ""
     // Pictures are drawn for the screen's pixels, not the design's.
     readonly property real detail: Math.max(1, Window.height / 640)
@@ -30,6 +32,7 @@ Item {
             delegate: WeedHoleView {
                 required property var modelData
                 hole: modelData
+                accessibleName: root.game ? root.game.control_name("hole", root.language).arg(modelData.index + 1) : ""
                 art: root.art
                 detail: root.detail
                 onPressed: {
@@ -199,7 +202,7 @@ Item {
         border.width: 4
         Text {
             anchors.centerIn: parent
-            text: parent.good ? "✓" : "✕"
+            text: parent.good ? "✓" : "×"
             font.pixelSize: 34
             font.bold: true
             color: "white"

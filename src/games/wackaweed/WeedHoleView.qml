@@ -5,6 +5,7 @@ import QtQuick
 Item {
     id: root
     property var hole
+    property string accessibleName
     property url art
     property real detail: 1
     signal pressed
@@ -61,5 +62,8 @@ Item {
         width: 160
         height: 50 - y
         onPressed: root.pressed()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.accessibleName
+        Accessible.onPressAction: root.pressed()
     }
 }

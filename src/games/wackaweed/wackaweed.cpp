@@ -25,9 +25,11 @@ const Texts WIN[2] = {
     {"You won!", "Well done, the garden is clear and ready for planting! Click here to play the game again!",
      "play again"}};
 
-void set(GamePanel* panel, const Texts& t)
+void set(GamePanel* panel, const Texts (&both)[2], int l)
 {
+    const Texts& t = both[l];
     panel->set_texts(QString::fromUtf8(t.title), QString::fromUtf8(t.content), QString(), QString::fromUtf8(t.button));
+    panel->set_size_texts({{QString::fromUtf8(both[0].content), QString()}, {QString::fromUtf8(both[1].content), QString()}});
 }
 } // namespace
 
@@ -53,6 +55,12 @@ Wackaweed::Wackaweed(const GameServices& services)
 }
 
 Wackaweed::~Wackaweed() = default;
+
+QString Wackaweed::control_name(const QString& control, const QString& language) const
+{
+    // %1: the hole's number.
+    return control == u"hole" ? in_language(language, "Twll %1", "Hole %1") : QString();
+}
 
 QUrl Wackaweed::view() const
 {
@@ -86,9 +94,9 @@ void Wackaweed::init(const QString& language)
 void Wackaweed::set_texts()
 {
     const int l = language_ == u"cy" ? 0 : 1;
-    set(instructions_, INSTRUCTIONS[l]);
-    set(try_again_, LOSE[l]);
-    set(win_, WIN[l]);
+    set(instructions_, INSTRUCTIONS, l);
+    set(try_again_, LOSE, l);
+    set(win_, WIN, l);
 }
 
 void Wackaweed::build_board()

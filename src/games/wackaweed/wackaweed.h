@@ -49,6 +49,7 @@ public:
 
     void init(const QString& language) override;
     QUrl view() const override;
+    QString control_name(const QString& control, const QString& language) const override;
     void play_for_show() override { instructions_->release(); }
 
     // A press (pointer down) on a hole.

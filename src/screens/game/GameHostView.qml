@@ -24,7 +24,9 @@ Item {
 
     function load_game() {
         if (root.screen && root.screen.game)
-            gameLoader.setSource(root.screen.game_view, { game: root.screen.game })
+            // Named after its view ("WackaweedView"), so each game's labels are kinds of their own.
+            gameLoader.setSource(root.screen.game_view, { game: root.screen.game, language: root.screen.language,
+                                                          objectName: String(root.screen.game_view).split("/").pop().replace(".qml", "") })
         else
             gameLoader.source = ""
     }
@@ -137,6 +139,9 @@ Item {
             height: 104
             visible: root.screen && root.screen.back_visible
             readonly property int frame: root.screen ? root.screen.back_btn.frame : 1
+            Accessible.role: Accessible.Button
+            Accessible.name: root.screen ? root.screen.words.back_btn || "" : ""
+            Accessible.onPressAction: root.screen.back_btn.click()
 
             Rectangle {
                 y: 6

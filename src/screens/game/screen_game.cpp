@@ -105,6 +105,7 @@ void ScreenGame::launch()
 {
     const QString& key = services_.global.game_link;
     const QString language = services_.global.language();
+    language_ = language;
     game_container_ = services_.games.make(key);
     if (game_container_ && game_container_->wants_touch_points())
         services_.stage.set_touch_points(true);

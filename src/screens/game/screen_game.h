@@ -35,6 +35,8 @@ class ScreenGame : public Screen {
     Q_PROPERTY(bool missing_game READ missing_game NOTIFY game_changed)
     Q_PROPERTY(QString missing_title READ missing_title NOTIFY game_changed)
     Q_PROPERTY(QString missing_text READ missing_text NOTIFY game_changed)
+    // The language the game was started in: its view names its controls in it.
+    Q_PROPERTY(QString language READ language NOTIFY game_changed)
 public:
     static constexpr int TURN_DELAY_MS = 300;
     static constexpr int LAUNCH_DELAY_MS = 1000;
@@ -92,6 +94,7 @@ public:
     bool missing_game() const { return missing_game_; }
     QString missing_title() const { return missing_title_; }
     QString missing_text() const { return missing_text_; }
+    QString language() const { return language_; }
     bool closing_screen() const { return closing_screen_; }
     bool pending() const { return tween_rotate_.pending(); }
 
@@ -124,5 +127,6 @@ private:
     int screen_width_ = 0;
     int screen_height_ = 0;
     bool missing_game_ = false;
+    QString language_;
     QString missing_title_, missing_text_;
 };

@@ -10,6 +10,8 @@ import "qrc:/pib/qml"
 Item {
     id: root
     property var screen
+    // Names of the picture-only tiles, in the current language.
+    readonly property var words: screen ? screen.words : ({})
     anchors.fill: parent
 
     Style { id: theme }
@@ -92,6 +94,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             enabled: parent.clip ? parent.clip.mouse_enabled : false
+            Accessible.ignored: true
         }
     }
 
@@ -126,6 +129,7 @@ Item {
             face: theme.sections.photo.face
             edge: theme.sections.photo.edge
             button: root.screen ? root.screen.photo_btn : null
+            accessibleName: root.words.photo_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_camera"
@@ -138,6 +142,7 @@ Item {
             face: theme.sections.video.face
             edge: theme.sections.video.edge
             button: root.screen ? root.screen.video_btn : null
+            accessibleName: root.words.video_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_tv"
@@ -150,6 +155,7 @@ Item {
             face: theme.sections.game.face
             edge: theme.sections.game.edge
             button: root.screen ? root.screen.game_btn : null
+            accessibleName: root.words.game_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_game"
@@ -162,6 +168,7 @@ Item {
             face: theme.sections.story.face
             edge: theme.sections.story.edge
             button: root.screen ? root.screen.story_btn : null
+            accessibleName: root.words.story_section_name || ""
             ArtPicture {
                 anchors.fill: parent
                 name: "icon_book"

@@ -67,6 +67,10 @@ Item {
             width: root.width
             height: root.height
             visible: slide.visible
+            // Read as its caption and its button's label; pressed, it acts as a tap on the button.
+            Accessible.role: Accessible.Button
+            Accessible.name: slide.promo_txt + (button && button.btn_txt !== "" ? ", " + button.btn_txt : "")
+            Accessible.onPressAction: slide.play_tap(root.width / 2, root.height - 1, root.width)
 
             // The shown slide is made at once, the others once the first frame is out: a
             // stepping carousel never waits for one, and the start does not build them.

@@ -28,6 +28,7 @@ Item {
         x: 20
         y: 14
         button: root.screen ? root.screen.pib_logo : null
+        Accessible.name: root.screen ? root.screen.words.home_name || "" : ""
     }
 
     // The section's tile, as on the home screen.

@@ -15,6 +15,10 @@ Item {
 
     width: 600
     height: title ? title.height : 72
+    // Read as its title; pressed, it opens or closes its holder.
+    Accessible.role: Accessible.Button
+    Accessible.name: title ? title.lbl_title : ""
+    Accessible.onPressAction: if (root.title) root.title.click()
 
     Rectangle {
         y: root.depth

@@ -9,6 +9,8 @@ Item {
 
     width: 120
     height: 120
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: if (root.button) root.button.click()
 
     Style { id: theme }
 

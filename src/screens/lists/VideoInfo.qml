@@ -62,6 +62,10 @@ Item {
             objectName: "touch"
             anchors.fill: parent
             enabled: root.entry.takes_pointer
+            // Read as the song's description, without its markup.
+            Accessible.role: Accessible.Button
+            Accessible.name: root.entry.lbl_1.replace(/<br\s*\/?>/gi, " ").replace(/<[^>]*>/g, "").replace(/&amp;/g, "&")
+            Accessible.onPressAction: if (root.entry.takes_pointer) root.entry.tap()
             cursorShape: root.entry.takes_pointer ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: root.entry.tap()
         }

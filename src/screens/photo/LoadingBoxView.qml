@@ -16,6 +16,7 @@ Item {
     }
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         hoverEnabled: true
         acceptedButtons: Qt.AllButtons
         preventStealing: true

@@ -6,8 +6,10 @@ import "qrc:/pib/qml"
 // (to the gallery) and send it by e-mail, and the way back to the stickers below them.
 ModalPanel {
     id: root
-    property var box
+    // The current language's texts (the screen's words): the tiles show only pictures.
+    property var words: ({})
     shown: box ? box.shown : false
+    Accessible.name: words.share_tab_name || ""
     panelWidth: Math.min(width - 64, 520)
 
     Style { id: theme }
@@ -22,6 +24,7 @@ ModalPanel {
             face: theme.sections.game.face
             edge: theme.sections.game.edge
             button: root.box ? root.box.save_btn : null
+            accessibleName: root.words.save_photo_name || ""
             SaveIcon { anchors.fill: parent }
         }
         SectionButton {
@@ -31,6 +34,7 @@ ModalPanel {
             face: theme.sections.video.face
             edge: theme.sections.video.edge
             button: root.box ? root.box.email_btn : null
+            accessibleName: root.words.email_friend_title || ""
             MailIcon { anchors.fill: parent }
         }
     }

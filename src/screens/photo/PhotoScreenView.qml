@@ -18,6 +18,8 @@ Item {
     property var screen
     readonly property bool cameraMode: screen !== null && screen.current_mode === "camera_mode"
     readonly property bool stickerMode: screen !== null && screen.current_mode === "sticker_mode"
+    // Names of the picture-only controls, in the current language.
+    readonly property var words: screen ? screen.words : ({})
     anchors.fill: parent
 
     Style { id: theme }
@@ -30,6 +32,8 @@ Item {
         width: root.screen ? root.screen.screen_width : 640
         height: root.screen ? root.screen.screen_height : 960
         clip: true
+        Accessible.role: Accessible.Graphic
+        Accessible.name: root.words.your_photo_name || ""
 
         Loader {
             objectName: "preview"
@@ -60,6 +64,10 @@ Item {
             z: -0.5
             enabled: root.cameraMode
             onClicked: root.screen.photo_area_tapped()
+            Accessible.role: Accessible.Button
+            Accessible.name: root.words.take_photo_name || ""
+            Accessible.ignored: !root.cameraMode
+            Accessible.onPressAction: if (root.cameraMode) root.screen.photo_area_tapped()
         }
 
         Repeater {
@@ -141,6 +149,7 @@ Item {
         PhotoTab {
             objectName: "photo_btn"
             button: root.screen ? root.screen.photo_btn : null
+            accessibleName: root.words.camera_tab_name || ""
             face: theme.sections.photo.face
             edge: theme.sections.photo.edge
             icon: Component { CameraIcon {} }
@@ -149,6 +158,7 @@ Item {
             objectName: "sticker_btn"
             opacity: root.screen ? root.screen.tabs_opacity : 1
             button: root.screen ? root.screen.sticker_btn : null
+            accessibleName: root.words.stickers_tab_name || ""
             face: theme.sections.story.face
             edge: theme.sections.story.edge
             icon: Component { StickerIcon {} }
@@ -157,6 +167,7 @@ Item {
             objectName: "email_btn"
             opacity: root.screen ? root.screen.tabs_opacity : 1
             button: root.screen ? root.screen.email_btn : null
+            accessibleName: root.words.share_tab_name || ""
             face: theme.sections.video.face
             edge: theme.sections.video.edge
             icon: Component { ShareIcon {} }
@@ -186,6 +197,7 @@ Item {
         face: theme.sections.game.face
         edge: theme.sections.game.edge
         button: root.screen ? root.screen.flip_btn : null
+        accessibleName: root.words.turn_photo_name || ""
         FlipIcon { anchors.fill: parent }
     }
     SectionButton {
@@ -199,6 +211,7 @@ Item {
         face: theme.sections.plain.face
         edge: theme.sections.plain.edge
         button: root.screen ? root.screen.switch_btn : null
+        accessibleName: root.words.switch_camera_name || ""
         SwitchCameraIcon { anchors.fill: parent }
     }
 
@@ -244,6 +257,7 @@ Item {
                 StripTile {
                     screen: root.screen
                     sticker: modelData
+                    accessibleName: (root.words.sticker_name || "").arg(modelData.num)
                     x: 16 + index * (132 + 16)
                     y: (parent.height - height) / 2
                     width: 132
@@ -323,6 +337,7 @@ Item {
         face: theme.sections.plain.face
         edge: theme.sections.plain.edge
         button: root.screen ? root.screen.undo_btn : null
+        accessibleName: root.words.undo_name || ""
         UndoIcon { anchors.fill: parent }
     }
 
@@ -343,6 +358,7 @@ Item {
         id: optionBox
         objectName: "option_box"
         box: root.screen ? root.screen.option_box : null
+        words: root.words
     }
     EmailWindowView {
         id: emailBox
@@ -393,6 +409,7 @@ Item {
         parent: root.Window.contentItem
         anchors.fill: parent
         z: 1e6
+        Accessible.ignored: true
 
         PointHandler {
             id: finger

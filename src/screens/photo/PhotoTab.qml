@@ -9,6 +9,7 @@ Item {
     property color face
     property color edge
     property Component icon
+    property string accessibleName
     readonly property bool selected: button !== null && button.frame === 3
 
     width: 112
@@ -29,6 +30,9 @@ Item {
     SectionButton {
         anchors.fill: parent
         button: root.button
+        accessibleName: root.accessibleName
+        Accessible.role: Accessible.PageTab
+        Accessible.selected: root.selected
         face: root.face
         edge: root.edge
         Loader {

@@ -63,6 +63,9 @@ Item {
         width: 460
         height: 96
         radius: 48
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: button.clicked()
         color: area.pressed ? "#ffb86b" : "#ff9a3c"
         Text {
             anchors.centerIn: parent

@@ -13,6 +13,19 @@ Item {
         objectName: "stage_taps"
         anchors.fill: parent
         onPressed: if (root.screen) root.screen.stage_tap()
+        // Read as what it does: play while paused, else pause (a double tap pauses).
+        readonly property var words: root.screen ? root.screen.words : ({})
+        readonly property bool paused: root.screen && root.screen.play_video_visible
+        Accessible.role: Accessible.Button
+        Accessible.name: (paused ? words.play_txt : words.pause_name) || ""
+        Accessible.onPressAction: {
+            if (!root.screen)
+                return
+            const resume = paused
+            root.screen.stage_tap()
+            if (!resume)
+                root.screen.stage_tap()
+        }
     }
 
     // The screen's own display, its parts drawn for a 960-unit wide stage: in landscape it is

@@ -7,8 +7,10 @@
 #include "platform/manual_clock.h"
 #include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
+#include "support/shell_window.h"
 #include "support/test_server.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -254,6 +256,19 @@ private slots:
         QTRY_COMPARE(form.box->msg_txt()->text(), QStringLiteral("Dŵr a gŵyl ŷd"));
     }
 
+    // Return in the message is a line break, as in any mail program; it sends nothing.
+    void the_message_takes_line_breaks()
+    {
+        Form form(server_->url(), "cy");
+        QVERIFY(form.open());
+        form.tap_and_type("msg_row", "Helo");
+        QTest::keyClick(&form.stage.window, Qt::Key_Return);
+        form.tap_and_type("msg_row", "Nain");
+        QCOMPARE(form.box->msg_txt()->text(), QString("Helo\nNain"));
+        QCOMPARE(form.box->message_txt(), QString());
+        QVERIFY(form.input_of("msg_row")->hasActiveFocus());
+    }
+
     void studio_option_is_on_at_every_show()
     {
         Form form(server_->url());
@@ -270,6 +285,61 @@ private slots:
         QCOMPARE(form.box->kelpo_submit(), EmailWindow::STUDIO_ON);
         form.box->show_email(PHOTO);
         QCOMPARE(form.box->kelpo_submit(), EmailWindow::STUDIO_ON);
+    }
+
+    // The whole form from the keyboard, in Welsh: Tab goes round the three fields, the studio
+    // option and the two buttons; Space ticks the option; Return in a field sends (Send is the
+    // default). A screen reader hears each field by its label and the option as a tick box.
+    void filled_in_and_sent_from_the_keyboard()
+    {
+        Form form(server_->url(), "cy");
+        QVERIFY(form.open());
+        QCoreApplication::processEvents();
+        QQuickWindow& window = form.stage.window;
+        const QList<QQuickItem*> order{form.input_of("from_row"), form.input_of("to_row"), form.input_of("msg_row"),
+                                       form.stage.find("kelpo_row"), form.stage.find("cancel_btn"),
+                                       form.stage.find("ok_btn")};
+        for (QQuickItem* stop : order) {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QCOMPARE(window.activeFocusItem(), stop);
+        }
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(window.activeFocusItem(), order.first());
+
+        QAccessible::setActive(true);
+        const auto name = [](QQuickItem* item) { return QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name); };
+        QCOMPARE(name(order[0]), text("email_from_lbl", "cy"));
+        QCOMPARE(name(order[1]), text("email_to_lbl", "cy"));
+        QCOMPARE(name(order[2]), text("email_msg_lbl", "cy"));
+        QAccessibleInterface* option = QAccessible::queryAccessibleInterface(order[3]);
+        QCOMPARE(option->role(), QAccessible::CheckBox);
+        QCOMPARE(option->text(QAccessible::Name), text("email_kelpo_submit", "cy"));
+        QVERIFY(option->state().checked);
+
+        const auto type = [&](const QString& typed) {
+            for (QChar c : typed) {
+                const Qt::Key key = c == u'@' ? Qt::Key_At : c == u'.' ? Qt::Key_Period : TextStage::key_of(c);
+                QTest::sendKeyEvent(QTest::Click, &window, key, QString(c), Qt::NoModifier);
+            }
+        };
+        type("mam@example.org");
+        QTest::keyClick(&window, Qt::Key_Tab);
+        type("nain@example.com");
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QVERIFY(save_shot(&window, "email-keys-studio-cy"));
+        QCOMPARE(form.box->kelpo_submit(), EmailWindow::STUDIO_OFF);
+        QVERIFY(!option->state().checked);
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window.activeFocusItem(), order[1]);
+        QCOMPARE(form.box->to_email_txt()->text(), QString("nain@example.com"));
+        QSignalSpy sent(form.box.get(), &EmailWindow::email_success);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(form.box->message_txt(), text("email_uploading", "cy"));
+        QVERIFY(sent.wait(15000));
+        QCOMPARE(form.global.from_email, QString("mam@example.org"));
     }
 
     void sent_through_the_server_and_the_sender_remembered()

@@ -11,6 +11,7 @@
 #include "support/shell_window.h"
 #include "support/test_server.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -538,6 +539,66 @@ private slots:
         stage.tap(stage.find("cancel_btn"));
         QCOMPARE(cancelled.count(), 1);
         QVERIFY(!user_input->isVisible());
+    }
+
+    // From the keyboard alone: Tab goes round the two fields and the three buttons, each field
+    // named by its label for a screen reader; Return in a field stays the dialog's own rule,
+    // Return on a focused button presses it, Space too.
+    void tab_round_the_fields_and_buttons_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("cy") << "cy";
+        QTest::newRow("en") << "en";
+    }
+    void tab_round_the_fields_and_buttons()
+    {
+        QFETCH(QString, language);
+        FaultPeer peer;
+        peer.on(CHECK_PATH, {FaultPeer::response("200 OK", answer(false, ""))});
+        Login login(peer.url("/community/"), language);
+        LoginMessageBox& box = *login.box;
+        TextStage stage;
+        QVERIFY(stage.load("controls/login", "LoginMessageBoxView", "box", &box));
+        QSignalSpy cancelled(&box, &LoginMessageBox::cancel_event);
+        box.show_message();
+        QCoreApplication::processEvents();
+        QQuickItem* user_input = stage.find("input", 0);
+        QQuickItem* password_input = stage.find("input", 1);
+        const QList<QQuickItem*> order{user_input, password_input, stage.find("cancel_btn"), stage.find("ok_btn"),
+                                       stage.find("register_btn")};
+        if (!user_input->hasActiveFocus())
+            stage.key(Qt::Key_Tab);
+        for (int i = 1; i <= order.size(); ++i) {
+            QCOMPARE(stage.window.activeFocusItem(), order[i - 1]);
+            stage.key(Qt::Key_Tab);
+        }
+        QCOMPARE(stage.window.activeFocusItem(), user_input);
+        stage.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(stage.window.activeFocusItem(), order.last());
+
+        // Screen readers hear each field by its label, the password as a password.
+        QAccessible::setActive(true);
+        QAccessibleInterface* user_face = QAccessible::queryAccessibleInterface(user_input);
+        QAccessibleInterface* password_face = QAccessible::queryAccessibleInterface(password_input);
+        QCOMPARE(user_face->role(), QAccessible::EditableText);
+        QCOMPARE(user_face->text(QAccessible::Name), text("username_lbl", language));
+        QCOMPARE(password_face->text(QAccessible::Name), text("password_lbl", language));
+        QVERIFY(password_face->state().passwordEdit);
+        QCOMPARE(QAccessible::queryAccessibleInterface(stage.view)->text(QAccessible::Name), text("login_title", language));
+
+        // Return in the user name field goes on to the password, as the dialog's rule says.
+        stage.key(Qt::Key_Tab);
+        QCOMPARE(stage.window.activeFocusItem(), user_input);
+        stage.type("Gwen");
+        stage.key(Qt::Key_Return);
+        QTRY_VERIFY(password_input->hasActiveFocus());
+        QCOMPARE(login.checks, 0);
+        // Return on the focused Cancel presses Cancel, not OK.
+        stage.key(Qt::Key_Tab);
+        stage.key(Qt::Key_Return);
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(login.checks, 0);
+        QVERIFY(!box.shown());
     }
 
     void signs_in_against_the_real_community_site()

@@ -70,6 +70,17 @@ private slots:
         QVERIFY2(n_up > qMax(1, lines) || widest_up > width || n_up * QFontMetricsF(up).lineSpacing() > height,
                  qPrintable(QString::number(px)));
     }
+    // A line break starts a line of its own, as a Text draws it; an empty one is a line too.
+    void line_breaks_count_as_lines()
+    {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(28);
+        font.setBold(true);
+        const qreal line = QFontMetricsF(font).lineSpacing();
+        const QString text = QStringLiteral("Un\n\nDau");
+        QCOMPARE(TextFit().size(text, true, 28, 10, 300, line * 3.2, 1000, QTextOption::WordWrap), 28);
+        QVERIFY(TextFit().size(text, true, 28, 10, 300, line * 2.5, 1000, QTextOption::WordWrap) < 28);
+    }
     void fits_data()
     {
         QTest::addColumn<QString>("text");

@@ -22,6 +22,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <memory>
 
 using namespace ScreenConstants;
 
@@ -200,7 +201,8 @@ private slots:
         QVERIFY(face);
         const QPoint on = face->mapToScene({face->width() / 2, face->height() / 2}).toPoint();
         const QPoint off = w.find("game_btn")->mapToScene({10, 10}).toPoint();
-        QPointingDevice* finger = touch ? QTest::createTouchDevice() : nullptr;
+        const std::unique_ptr<QPointingDevice> device(touch ? QTest::createTouchDevice() : nullptr);
+        QPointingDevice* finger = device.get();
         if (touch) {
             QTest::touchEvent(w.window, finger).press(0, on, w.window);
         } else {
