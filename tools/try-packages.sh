@@ -3,7 +3,8 @@
 # with debootstrap, installs them there with apt (which brings every dependency from Debian's
 # archive), then starts the content server as its systemd unit runs it (its command, its user,
 # its state folder) and the app offscreen against it, and checks both; last it purges the server.
-# Not part of CI: it downloads a minimal Debian (about 100 MB) and takes a few minutes. As root.
+# Not part of CI: it downloads a minimal Debian and the packages' dependencies (the root takes
+# about 1.3 GB) and takes a few minutes. As root.
 #
 #   tools/try-packages.sh [--keep] [--root DIR]
 #     --keep      leave the root (and its mounts taken down) for a look afterwards
@@ -18,7 +19,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --keep) KEEP=1 ;;
     --root) ROOT=$2; shift ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try-packages: unknown option $1" >&2; exit 2 ;;
   esac
   shift
