@@ -35,8 +35,8 @@ PACKAGES=(
   # screenshots and media generation
   xvfb xauth ffmpeg
   # the package test: the Debian packages' dependencies (dpkg-shlibdeps), their metadata and
-  # desktop entry checked, the service's unit verified
-  dpkg-dev appstream desktop-file-utils systemd
+  # desktop entry and man pages checked, the service's unit verified
+  dpkg-dev appstream desktop-file-utils man-db systemd
 )
 
 for arg in "$@"; do
