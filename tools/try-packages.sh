@@ -38,13 +38,23 @@ rm -rf "$OUT" && mkdir -p "$OUT/debs"
 rm -rf "$OUT/debs/_CPack_Packages"
 say "packages: $(cd "$OUT/debs" && echo *.deb)"
 
-[ -n "$ROOT" ] || ROOT=$(mktemp -d /var/tmp/pib-try-root.XXXXXX)
+if [ -z "$ROOT" ]; then
+  ROOT=$(mktemp -d /var/tmp/pib-try-root.XXXXXX)
+  chmod 755 "$ROOT" # a system's root: the service's user must reach its files
+fi
 mounted=()
 server=
 cleanup() {
   [ -z "$server" ] || kill "$server" 2>/dev/null || true
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
-  if [ "$KEEP" -eq 0 ]; then rm -rf "$ROOT"; else say "root kept in $ROOT"; fi
+  # Never removed while anything (the host's /dev above all) is still mounted in it.
+  if [ "$KEEP" -eq 1 ]; then
+    say "root kept in $ROOT"
+  elif grep -qF " $ROOT/" /proc/mounts; then
+    say "something is still mounted in $ROOT: left in place"
+  else
+    rm -rf --one-file-system "$ROOT"
+  fi
 }
 trap cleanup EXIT
 
