@@ -49,8 +49,8 @@ private slots:
     {
         const QStringList pictures = QDir(dir_).entryList({"screen_*.png"}, QDir::Files);
         // Each language: 6 screens, 5 photo booth steps, 3 lists, 5 games and the 5 on a tablet,
-        // the song that does not come; the 5 games in play in Welsh.
-        QCOMPARE(pictures.size(), 2 * (6 + 5 + 3 + 5 + 5 + 1) + 5);
+        // the song paused and the song that does not come; the 5 games in play in Welsh.
+        QCOMPARE(pictures.size(), 2 * (6 + 5 + 3 + 5 + 5 + 2) + 5);
         for (const QString& picture : pictures) {
             const QString name = picture.chopped(4);
             const QStringList lines = reading(name);

@@ -83,6 +83,7 @@ private slots:
             for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
                 expected << QString("screen_photo-%1-%2.png").arg(pose, lang);
             // The video screen's question for a song with no picture by the deadline.
+            expected << QString("screen_video-paused-%1.png").arg(lang);
             expected << QString("screen_video-stuck-%1.png").arg(lang);
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})

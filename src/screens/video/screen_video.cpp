@@ -182,6 +182,12 @@ void ScreenVideo::tour_stuck()
         on_no_picture();
 }
 
+void ScreenVideo::tour_paused()
+{
+    stage_tap();
+    stage_tap();
+}
+
 void ScreenVideo::on_video_start()
 {
     picture_deadline_.cancel();

@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void stage_tap();
     // Screenshot tour pose: the question of a song that shows no picture by the deadline.
     Q_INVOKABLE void tour_stuck();
+    // Screenshot tour pose: the song paused by a double tap, its back button showing.
+    Q_INVOKABLE void tour_paused();
 
     BasicButton* back_btn() const { return back_btn_; }
     bool back_visible() const { return back_visible_; }
