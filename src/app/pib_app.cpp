@@ -4,6 +4,9 @@
 #include "core/app_config.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "core/catalogue/check_xml_update.h"
+#include "core/offline/kept_songs.h"
+#include "core/offline/listed_songs.h"
 #include "core/photo/photo_file.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
@@ -13,6 +16,7 @@
 #include "platform/file_area.h"
 #include "platform/gallery/gallery.h"
 #include "platform/http.h"
+#include "platform/http_song_transfer.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
@@ -99,6 +103,8 @@ public:
           // One sound layer for the interface sounds and the games.
           audio_(files_.bundle, clock_),
           http_(config_.timeout_ms),
+          kept_(KeptSongs::Services{files_.storage, song_transfer_, clock_,
+                                    qint64(config_.song_budget_mb) * KeptSongs::MEGABYTE, config_.timeout_ms}),
           analytics_(http_, clock_, config_.analytics_url),
           monitors_([this] { return std::make_unique<HttpUrlMonitor>(http_, clock_); }),
           global_(monitors_),
@@ -116,7 +122,7 @@ public:
               app_screens(ScreenServices{
                   global_, files_, http_, clock_, camera_, config_.content_url, stage_,
                   [this] { return std::make_unique<StageVideoControl>(files_.bundle, &stage_); }, browser_, monitors_,
-                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_}),
+                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &kept_}),
               GlobalObject::Setup{storage_dir_,
                                   config_.manufacturer.isEmpty() ? QSysInfo::productType() : config_.manufacturer,
                                   config_.content_url, config_.probe_url}}),
@@ -185,6 +191,10 @@ public:
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
             QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
         });
+        // Kept songs the catalogues no longer list go, once the start's update is in.
+        QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, &kept_, [this] {
+            QTimer::singleShot(0, &kept_, [this] { drop_unlisted_songs(); });
+        });
         // The system's camera list is slow to read: ask once the home screen is out.
         if (config_.camera == u"auto") {
             QtCameraInfo* asker = &system_camera_;
@@ -221,6 +231,14 @@ public:
     }
 
     void quit() { shell_.clean_up(); }
+
+    void drop_unlisted_songs()
+    {
+        CheckXMLUpdate reader(CheckXMLUpdate::Services{files_, *global_.connection(), http_, config_.content_url});
+        QList<QDomDocument> lists;
+        if (ListedSongs::video_catalogues(reader, config_.content_url.toString(), &lists))
+            kept_.drop_unlisted(ListedSongs::keep_addresses(lists));
+    }
     int finish(int loop_status) const { return tour_ok_ ? loop_status : 1; }
 
 private:
@@ -230,6 +248,8 @@ private:
     QtClock clock_;
     QtAudio audio_;
     Http http_;
+    HttpSongTransfer song_transfer_;
+    KeptSongs kept_;
     HttpAnalytics analytics_;
     UrlMonitorFactory monitors_;
     GlobalObject global_;

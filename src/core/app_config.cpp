@@ -36,6 +36,7 @@ const Option OPTIONS[] = {
     {"orientation", "upright|left|right|upside-down|unknown",
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
     {"gallery-dir", "dir", "Where the photo booth saves photos (the gallery): Pictures/Pib unless given."},
+    {"song-budget-mb", "mb", "Room for the songs kept on the device for offline play, in MB (1,000,000 bytes)."},
     {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it)."},
     {"splash-delay", "ms", "How long the launcher shows its splash before it loads the main module."},
 };
@@ -136,6 +137,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->orientation = value;
     } else if (name == u"gallery-dir") {
         c->gallery_dir = value;
+    } else if (name == u"song-budget-mb") {
+        return set_int(&c->song_budget_mb, value, name, error, 1);
     } else if (name == u"module") {
         c->module = value;
     } else if (name == u"splash-delay") {

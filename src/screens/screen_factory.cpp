@@ -45,7 +45,8 @@ ScreenFactory app_screens(ScreenServices services)
                 services.kelpo_link, &services.browser, services.monitors, services.community_url});
         const CatalogueList::Services list{services.global, services.files, services.http, services.clock};
         if (name == SCREEN_SELECTION_VIDEO)
-            return std::make_unique<ScreenSelectionVideo>(list);
+            return std::make_unique<ScreenSelectionVideo>(
+                ScreenSelectionVideo::Services{list, services.kept, services.grown_ups});
         if (name == SCREEN_SELECTION_GAME)
             return std::make_unique<ScreenSelectionGame>(
                 ScreenSelectionGame::Services{list, services.browser, services.monitors, services.brand_url});
@@ -54,7 +55,7 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
                 ScreenVideo::Services{services.global, services.clock, services.stage, services.players,
-                                      services.http.deadline_ms()});
+                                      services.http.deadline_ms(), services.kept});
         if (name == SCREEN_PHOTO) {
             ScreenPhoto::Services photo{services.global, services.clock,
                                         services.cameras ? *services.cameras : *no_cameras, services.files.bundle};

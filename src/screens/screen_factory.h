@@ -15,6 +15,7 @@ class GlobalObject;
 class Audio;
 class Browser;
 class Http;
+class KeptSongs;
 class Stage;
 class VideoPlayer;
 struct Files;
@@ -42,6 +43,11 @@ struct ScreenServices {
     QUrl community_url = {};
     // The device's gallery, where the photo booth saves; nullptr: none.
     Gallery* gallery = nullptr;
+    // The songs kept for offline play; nullptr: none are kept.
+    KeptSongs* kept = nullptr;
+    // Runs an action that is for grown-ups only (removing kept songs) once one has shown they
+    // are one; empty: at once.
+    std::function<void(std::function<void()>)> grown_ups = {};
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

@@ -1,6 +1,8 @@
 #include "core/offline/listed_songs.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/check_xml_update.h"
+#include "core/diagnostics.h"
 #include "core/video_link.h"
 
 #include <QUrl>
@@ -48,6 +50,19 @@ QSet<QString> keep_addresses(const QList<QDomDocument>& catalogues)
                     out.insert(address);
             }
     return out;
+}
+
+bool video_catalogues(CheckXMLUpdate& reader, const QString& base, QList<QDomDocument>* out)
+{
+    for (const char* name : {"xml/en-vod.xml", "xml/cy-vod.xml"}) {
+        QDomDocument doc = reader.quickLoadXML(base + QLatin1String(name));
+        if (doc.documentElement().tagName() != u"videos") {
+            trace(QStringLiteral("[KeptSongs] no video list to judge the kept songs by: ") + QLatin1String(name));
+            return false;
+        }
+        *out << doc;
+    }
+    return true;
 }
 
 } // namespace ListedSongs
