@@ -25,6 +25,11 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
                 if (screen == SCREEN_PHOTO)
                     for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
                         stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
+                // The video list with a song kept on the device and one on its way, then with the
+                // question a full budget asks.
+                if (screen == SCREEN_SELECTION_VIDEO)
+                    for (const char* pose : {"keeping", "full"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
                 // The video screen's question when a song shows no picture by the deadline.
                 if (screen == SCREEN_VIDEO)
                     stops_ << Stop{screen, language, {}, false, QStringLiteral("stuck")};

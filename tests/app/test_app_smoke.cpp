@@ -84,6 +84,9 @@ private slots:
                 expected << QString("screen_photo-%1-%2.png").arg(pose, lang);
             // The video screen's question for a song with no picture by the deadline.
             expected << QString("screen_video-stuck-%1.png").arg(lang);
+            // The video list keeping songs on the device, and asking for room.
+            for (const char* pose : {"keeping", "full"})
+                expected << QString("screen_selection_video-%1-%2.png").arg(pose, lang);
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})
                 expected << QString("screen_intro-%1-%2.png").arg(pose, lang);

@@ -302,9 +302,12 @@ void ScreenSelectionVideo::tour_keeping()
         KeepMark* mark = keep_mark(entry);
         if (!mark)
             continue;
-        if (shown == 0)
+        if (shown == 0) {
             mark->show(KeptSongs::State::Kept, 1, names_);
-        else if (shown == 1)
+            // A kept song plays offline: never grey.
+            if (entry->has_picture())
+                entry->set_picture(entry->img_holder()->picture_url(), false);
+        } else if (shown == 1)
             mark->show(KeptSongs::State::Downloading, 0.4, names_);
         if (++shown == 2)
             break;
