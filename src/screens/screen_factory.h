@@ -12,6 +12,7 @@ class Cameras;
 class Gallery;
 class Clock;
 class GlobalObject;
+class GrownUpsGate;
 class Audio;
 class Browser;
 class Http;
@@ -42,6 +43,9 @@ struct ScreenServices {
     QUrl community_url = {};
     // The device's gallery, where the photo booth saves; nullptr: none.
     Gallery* gallery = nullptr;
+    // The grown-ups' gate before every link out, the e-mail form and signing in or out;
+    // nullptr: those stay shut.
+    GrownUpsGate* gate = nullptr;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

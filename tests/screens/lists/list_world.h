@@ -58,7 +58,7 @@ struct ListWorld : ScreenWorld {
     void set_online(bool online) { app_monitor->report(online); }
 
     QUrl brand_url() const { return server.url("brand/"); }
-    CatalogueList::Services list_services() { return {global, files, http, clock}; }
+    CatalogueList::Services list_services() { return {global, files, http, clock, &open_gate.gate}; }
 
     std::unique_ptr<ScreenSelectionVideo> video() { return std::make_unique<ScreenSelectionVideo>(list_services()); }
     std::unique_ptr<ScreenSelectionGame> game()
