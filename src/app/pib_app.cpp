@@ -8,6 +8,7 @@
 #include "core/offline/kept_songs.h"
 #include "core/offline/listed_songs.h"
 #include "core/photo/photo_file.h"
+#include "controls/gate/grown_ups_gate.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
 #include "platform/art/art_picture.h"
@@ -29,6 +30,7 @@
 #include "platform/camera/qt_cameras.h"
 #include "platform/camera/test_cameras.h"
 #include "games/game_registry.h"
+#include "games/random_source.h"
 #include "screens/game/straight_to_game.h"
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
@@ -114,6 +116,7 @@ public:
           test_cameras_(clock_),
           cameras_(pick_cameras(config_, system_cameras_, test_cameras_, no_cameras_)),
           gallery_(gallery_dir(config_)),
+          gate_(GrownUpsGate::Services{clock_, gate_random_}),
           forced_camera_(config_.camera == u"yes" || uses_test_camera(config_)),
           camera_(config_.camera == u"auto" && !uses_test_camera(config_) ? static_cast<const CameraInfo&>(system_camera_)
                                                                           : forced_camera_),
@@ -122,16 +125,18 @@ public:
               app_screens(ScreenServices{
                   global_, files_, http_, clock_, camera_, config_.content_url, stage_,
                   [this] { return std::make_unique<StageVideoControl>(files_.bundle, &stage_); }, browser_, monitors_,
-                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &kept_}),
+                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &gate_, &kept_}),
               GlobalObject::Setup{storage_dir_,
                                   config_.manufacturer.isEmpty() ? QSysInfo::productType() : config_.manufacturer,
-                                  config_.content_url, config_.probe_url}}),
+                                  config_.content_url, config_.probe_url},
+              &gate_}),
           engine_(*host.engine),
           window_(*host.window),
           root_shown_(host.root_shown),
           started_(host.started)
     {
         ArtPicture::set_bundle(files_.bundle);
+        gate_.set_on(config_.grown_ups_gate);
         SoundControl::install(&audio_);
         http_.set_deadline(clock_, config_.deadline_ms);
         DeviceOrientation held = DeviceOrientation::Upright;
@@ -262,6 +267,8 @@ private:
     NoCameras no_cameras_;
     Cameras& cameras_;
     FolderGallery gallery_;
+    SeededRandom gate_random_;
+    GrownUpsGate gate_;
     QtCameraInfo system_camera_;
     FixedCameraInfo forced_camera_;
     const CameraInfo& camera_;

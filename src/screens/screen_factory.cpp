@@ -42,11 +42,12 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_INTRO)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
-                services.kelpo_link, &services.browser, services.monitors, services.community_url});
-        const CatalogueList::Services list{services.global, services.files, services.http, services.clock};
+                services.kelpo_link, &services.browser, services.monitors, services.community_url, services.gate});
+        const CatalogueList::Services list{services.global, services.files, services.http, services.clock,
+                                           services.gate};
         if (name == SCREEN_SELECTION_VIDEO)
             return std::make_unique<ScreenSelectionVideo>(
-                ScreenSelectionVideo::Services{list, services.kept, services.grown_ups});
+                ScreenSelectionVideo::Services{list, services.kept});
         if (name == SCREEN_SELECTION_GAME)
             return std::make_unique<ScreenSelectionGame>(
                 ScreenSelectionGame::Services{list, services.browser, services.monitors, services.brand_url});
@@ -62,6 +63,7 @@ ScreenFactory app_screens(ScreenServices services)
             photo.http = &services.http;
             photo.gallery = services.gallery;
             photo.stage = &services.stage;
+            photo.gate = services.gate;
             return std::make_unique<ScreenPhoto>(photo);
         }
         if (name == SCREEN_GAME)

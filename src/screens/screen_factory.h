@@ -12,6 +12,7 @@ class Cameras;
 class Gallery;
 class Clock;
 class GlobalObject;
+class GrownUpsGate;
 class Audio;
 class Browser;
 class Http;
@@ -43,11 +44,11 @@ struct ScreenServices {
     QUrl community_url = {};
     // The device's gallery, where the photo booth saves; nullptr: none.
     Gallery* gallery = nullptr;
+    // The grown-ups' gate before every link out, the e-mail form, signing in or out and
+    // removing kept songs; nullptr: those stay shut.
+    GrownUpsGate* gate = nullptr;
     // The songs kept for offline play; nullptr: none are kept.
     KeptSongs* kept = nullptr;
-    // Runs an action that is for grown-ups only (removing kept songs) once one has shown they
-    // are one; empty: at once.
-    std::function<void(std::function<void()>)> grown_ups = {};
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

@@ -33,6 +33,10 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
                 // The video screen's question when a song shows no picture by the deadline.
                 if (screen == SCREEN_VIDEO)
                     stops_ << Stop{screen, language, {}, false, QStringLiteral("stuck")};
+                // The grown-ups' gate before a book's store page, and after a wrong answer.
+                if (screen == SCREEN_SELECTION_STORY)
+                    for (const char* pose : {"gate", "gate-wrong"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
                 // The home screen's sign-in: the dialog empty, with an error, then signed in.
                 if (screen == SCREEN_INTRO)
                     for (const char* pose : {"signin", "signin-error", "signedin"})

@@ -48,10 +48,11 @@ private slots:
     void every_screen_is_read_and_named()
     {
         const QStringList pictures = QDir(dir_).entryList({"screen_*.png"}, QDir::Files);
-        // Each language: 6 screens, 5 photo booth steps, 3 lists, 5 games and the 5 on a tablet,
-        // the song that does not come, the video list keeping songs and asking for room; the 5
+        // Each language: 6 screens, 5 photo booth steps, 3 sign-in steps, 5 games and the 5 on a
+        // tablet, the song that does not come, the grown-ups' gate and its wrong answer, the video
+        // list keeping songs and asking for room; the 5
         // games in play in Welsh.
-        QCOMPARE(pictures.size(), 2 * (6 + 5 + 3 + 5 + 5 + 1 + 2) + 5);
+        QCOMPARE(pictures.size(), 2 * (6 + 5 + 3 + 5 + 5 + 1 + 2 + 2) + 5);
         for (const QString& picture : pictures) {
             const QString name = picture.chopped(4);
             const QStringList lines = reading(name);

@@ -134,6 +134,9 @@ private slots:
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})
                 expected << QString("screen_intro-%1-%2.png").arg(pose, lang);
+            // The grown-ups' gate before a book's store page, and after a wrong answer.
+            for (const char* pose : {"gate", "gate-wrong"})
+                expected << QString("screen_selection_story-%1-%2.png").arg(pose, lang);
             // The game host once per built game, on a 4:3 tablet too, and in the first language
             // in play.
             for (const char* game : {"wackaweed", "ballGame", "drumkit", "musicalPond", "presentersComposer"}) {

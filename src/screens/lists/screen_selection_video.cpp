@@ -2,6 +2,8 @@
 
 #include "core/video_link.h"
 
+#include "controls/gate/grown_ups_gate.h"
+
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/offline/kept_songs.h"
@@ -9,7 +11,6 @@
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 
-#include <QPointer>
 
 namespace {
 CatalogueList::Params video_params()
@@ -45,7 +46,6 @@ QString text(const QDomDocument& texts, const char* key)
 ScreenSelectionVideo::ScreenSelectionVideo(Services services, QObject* parent)
     : CatalogueList(video_params(), services.list, parent),
       kept_(services.kept),
-      grown_ups_(std::move(services.grown_ups)),
       loading_arrow_(services.list.clock, this),
       question_(msg_box_)
 {
@@ -223,31 +223,19 @@ QString ScreenSelectionVideo::title_of(const QString& address) const
     return {};
 }
 
-void ScreenSelectionVideo::for_grown_ups(std::function<void()> action)
-{
-    if (grown_ups_)
-        grown_ups_(std::move(action));
-    else
-        action();
-}
-
-// Kept songs go only when a grown-up says so: the question, then the grown-ups' check.
+// Kept songs go only when a grown-up says so: the question, then the grown-ups' gate.
 void ScreenSelectionVideo::ask_remove(KeepMark* mark)
 {
     const QString address = mark->address();
     QString txt = remove_txt_;
     txt.replace(QLatin1String("%1"), mark->title());
     question_.ask({remove_title_, txt, cancel_txt_, remove_ok_}, [this, address] {
-        QPointer<ScreenSelectionVideo> self = this;
-        KeptSongs* kept = kept_;
-        for_grown_ups([self, kept, address] {
-            if (self && kept)
-                kept->remove(address);
-        });
+        ask_grown_up(services_.gate, this, [this, address] { kept_->remove(address); });
     });
 }
 
-// No room for the song: remove the oldest other kept song (a grown-up's choice), then keep it.
+// No room for the song: remove the oldest other kept song (a grown-up's choice, through the
+// gate), then keep it.
 // One at a time: if that is not enough, the next answer asks about the next oldest.
 void ScreenSelectionVideo::ask_room(const QString& address)
 {
@@ -264,13 +252,9 @@ void ScreenSelectionVideo::ask_room(const QString& address)
     QString txt = room_txt_;
     txt.replace(QLatin1String("%1"), title);
     question_.ask({room_title_, txt, cancel_txt_, remove_ok_}, [this, address, twin, oldest] {
-        QPointer<ScreenSelectionVideo> self = this;
-        KeptSongs* kept = kept_;
-        for_grown_ups([self, kept, address, twin, oldest] {
-            if (!self || !kept)
-                return;
-            kept->remove(oldest);
-            kept->keep(address, twin);
+        ask_grown_up(services_.gate, this, [this, address, twin, oldest] {
+            kept_->remove(oldest);
+            kept_->keep(address, twin);
         });
     });
 }

@@ -32,15 +32,11 @@ public:
     static constexpr qreal PADDING = 130;
     static constexpr qreal TITLE_HEIGHT = 72;
 
-    // Runs the action once a grown-up has shown they are one (the grown-ups' gate); an empty
-    // check runs it at once.
-    using GrownUpCheck = std::function<void(std::function<void()> action)>;
-
     struct Services {
+        // Its gate stands before removing a kept song (none: kept songs stay).
         CatalogueList::Services list;
         // The songs kept for offline play; nullptr: no marks.
         KeptSongs* kept = nullptr;
-        GrownUpCheck grown_ups = {};
     };
     explicit ScreenSelectionVideo(Services services, QObject* parent = nullptr);
     explicit ScreenSelectionVideo(CatalogueList::Services list, QObject* parent = nullptr);
@@ -85,12 +81,10 @@ private:
     void ask_room(const QString& address);
     void ask_remove(KeepMark* mark);
     void tell_too_big();
-    // The title of a song of this list, else of the kept song at that address.
+    // The title of a song of this list.
     QString title_of(const QString& address) const;
-    void for_grown_ups(std::function<void()> action);
 
     KeptSongs* kept_;
-    GrownUpCheck grown_ups_;
     LoadingSpin loading_arrow_;
     bool video_loader_ = false;
     bool internet_found_ = false;

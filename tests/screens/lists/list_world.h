@@ -50,8 +50,6 @@ struct ListWorld : ScreenWorld {
     HttpSongTransfer song_transfer;
     // The songs kept on the device, once keep_songs() made them; the video list shows marks then.
     std::unique_ptr<KeptSongs> kept;
-    // The grown-ups' check the video list is given: each action waits here until the test runs it.
-    QList<std::function<void()>> grown_up_actions;
 
     // "Apple" gives ios, "Android" android.
     bool start(const QString& language = "en", const QString& manufacturer = "Android", bool online = true)
@@ -65,7 +63,7 @@ struct ListWorld : ScreenWorld {
     void set_online(bool online) { app_monitor->report(online); }
 
     QUrl brand_url() const { return server.url("brand/"); }
-    CatalogueList::Services list_services() { return {global, files, http, clock}; }
+    CatalogueList::Services list_services() { return {global, files, http, clock, &open_gate.gate}; }
 
     KeptSongs& keep_songs(qint64 budget = KeptSongs::DEFAULT_BUDGET)
     {
@@ -74,8 +72,7 @@ struct ListWorld : ScreenWorld {
     }
     std::unique_ptr<ScreenSelectionVideo> video()
     {
-        return std::make_unique<ScreenSelectionVideo>(ScreenSelectionVideo::Services{
-            list_services(), kept.get(), [this](std::function<void()> action) { grown_up_actions << action; }});
+        return std::make_unique<ScreenSelectionVideo>(ScreenSelectionVideo::Services{list_services(), kept.get()});
     }
     // A song the server serves as video/android/<name>, and its address.
     QString serve_song(const QString& name, int bytes)

@@ -22,6 +22,12 @@ class TestScreenSelectionVideo : public QObject {
     ListEntry* entry_of(const ScreenSelectionVideo& s, int i) const { return s.entries().at(i); }
     static KeepMark* mark_of(const ScreenSelectionVideo& s, int i) { return ScreenSelectionVideo::keep_mark(s.entries().at(i)); }
     static QString words(const QString& key) { return Catalogue::text(ListWorld::texts("en"), key); }
+    // A grown-up answers the gate's question.
+    static void answer(GrownUpsGate& gate)
+    {
+        for (int digit : gate.answer())
+            gate.press(digit);
+    }
 
     // One show of streamed songs, each by its title, playlist and MP4, then three shipped ones
     // (so that the list scrolls).
@@ -262,11 +268,13 @@ private slots:
     }
 
     // A kept song goes only when a grown-up says so: its mark asks first, then the grown-ups'
-    // check, and only an action that check runs removes it.
+    // gate, and only once that is answered is the song removed.
     void removing_a_kept_song_is_for_grown_ups()
     {
         ListWorld w;
         QVERIFY(w.start());
+        GrownUpsGate& gate = w.open_gate.gate;
+        gate.set_on(true);
         const QString mp4 = w.serve_song("b.mp4", 100'000);
         ship_songs(w, {{"Bravo", mp4}});
         w.keep_songs().keep(mp4);
@@ -283,27 +291,35 @@ private slots:
         QCOMPARE(box->msg_txt(), words("keep_remove_txt").replace("%1", "Bravo"));
         QCOMPARE(box->ok_btn()->btn_txt(), words("keep_remove_ok"));
         box->cancel_btn()->click();
-        QVERIFY(w.grown_up_actions.isEmpty());
+        QVERIFY(!gate.shown());
+
+        // The gate closed unanswered: the song stays.
+        mark->click();
+        box->ok_btn()->click();
+        QVERIFY(gate.shown());
+        QCOMPARE(w.kept->state(mp4), KeptSongs::State::Kept);
+        gate.close();
+        QCOMPARE(w.kept->state(mp4), KeptSongs::State::Kept);
+        QCOMPARE(mark->state(), QString("kept"));
 
         mark->click();
         box->ok_btn()->click();
-        QCOMPARE(w.grown_up_actions.size(), 1);
-        // Until the check passes, the song stays.
-        QCOMPARE(w.kept->state(mp4), KeptSongs::State::Kept);
-        QCOMPARE(mark->state(), QString("kept"));
-        w.grown_up_actions.takeFirst()();
+        QVERIFY(gate.shown());
+        answer(gate);
         QCOMPARE(w.kept->state(mp4), KeptSongs::State::None);
         QCOMPARE(mark->state(), QString("keep"));
         QCOMPARE(w.files.storage.size(KeptSongs::file_for(mp4)), -1);
     }
 
     // Keeping past the budget asks to remove the oldest kept song, by its title; through the
-    // grown-ups' check it goes and the new song comes. A song larger than the whole budget gets a
+    // grown-ups' gate it goes and the new song comes. A song larger than the whole budget gets a
     // notice instead.
     void a_full_budget_asks_to_remove_the_oldest()
     {
         ListWorld w;
         QVERIFY(w.start());
+        GrownUpsGate& gate = w.open_gate.gate;
+        gate.set_on(true);
         const QString old_song = w.serve_song("old.mp4", 200'000);
         const QString new_song = w.serve_song("new.mp4", 200'000);
         const QString big_song = w.serve_song("big.mp4", 400'000);
@@ -320,9 +336,9 @@ private slots:
         QCOMPARE(box->msg_txt(), words("keep_room_txt").replace("%1", "Old"));
         QCOMPARE(mark_of(*screen, 1)->state(), QString("keep"));
         box->ok_btn()->click();
-        QCOMPARE(w.kept->state(old_song), KeptSongs::State::Kept); // not before the check
-        QCOMPARE(w.grown_up_actions.size(), 1);
-        w.grown_up_actions.takeFirst()();
+        QVERIFY(gate.shown());
+        QCOMPARE(w.kept->state(old_song), KeptSongs::State::Kept); // not before the gate
+        answer(gate);
         QCOMPARE(mark_of(*screen, 0)->state(), QString("keep"));
         QTRY_COMPARE(mark_of(*screen, 1)->state(), QString("kept"));
 
