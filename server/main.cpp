@@ -29,6 +29,7 @@
 #include "http.h"
 #include "http_server.h"
 #include "mail/mail_service.h"
+#include "mail/outbox.h"
 #include "options.h"
 #include "private_files.h"
 #include "request_log.h"
@@ -152,6 +153,11 @@ int main(int argc, char **argv) {
   pib::AnalyticsStore analytics(options.max_hits);
   pib::mail::MailService mail(options.mail, state_dir,
                               pib::mail::make_delivery(options.mail, state_dir));
+  // The outbox, when messages go there, keeps each one for a set time only.
+  std::unique_ptr<pib::mail::OutboxKeeper> outbox_keeper;
+  if (options.mail.smtp_url.empty())
+    outbox_keeper = std::make_unique<pib::mail::OutboxKeeper>(
+        pib::mail::outbox_folder(options.mail, state_dir), options.mail.outbox_expiry);
   pib::community::CommunitySite community(options.community, state_dir);
   pib::Router router;
   router.get("/", [](const pib::Request &, pib::Response &res) {
@@ -181,6 +187,8 @@ int main(int argc, char **argv) {
 
   bool ipv6 = options.host.find(':') != std::string::npos;
   mail.start();
+  if (outbox_keeper)
+    outbox_keeper->start();
   pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +
                          ":" + std::to_string(port) + "/");

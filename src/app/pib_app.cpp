@@ -4,7 +4,11 @@
 #include "core/app_config.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "core/catalogue/check_xml_update.h"
+#include "core/offline/kept_songs.h"
+#include "core/offline/listed_songs.h"
 #include "core/photo/photo_file.h"
+#include "controls/gate/grown_ups_gate.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
 #include "platform/art/art_picture.h"
@@ -13,6 +17,7 @@
 #include "platform/file_area.h"
 #include "platform/gallery/gallery.h"
 #include "platform/http.h"
+#include "platform/http_song_transfer.h"
 #include "platform/incubation.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
@@ -27,6 +32,7 @@
 #include "platform/camera/qt_cameras.h"
 #include "platform/camera/test_cameras.h"
 #include "games/game_registry.h"
+#include "games/random_source.h"
 #include "screens/game/straight_to_game.h"
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
@@ -101,6 +107,8 @@ public:
           // One sound layer for the interface sounds and the games.
           audio_(files_.bundle, clock_),
           http_(config_.timeout_ms),
+          kept_(KeptSongs::Services{files_.storage, song_transfer_, clock_,
+                                    qint64(config_.song_budget_mb) * KeptSongs::MEGABYTE, config_.timeout_ms}),
           analytics_(http_, clock_, config_.analytics_url),
           monitors_([this] { return std::make_unique<HttpUrlMonitor>(http_, clock_); }),
           global_(monitors_),
@@ -110,6 +118,7 @@ public:
           test_cameras_(clock_),
           cameras_(pick_cameras(config_, system_cameras_, test_cameras_, no_cameras_)),
           gallery_(gallery_dir(config_)),
+          gate_(GrownUpsGate::Services{clock_, gate_random_}),
           forced_camera_(config_.camera == u"yes" || uses_test_camera(config_)),
           camera_(config_.camera == u"auto" && !uses_test_camera(config_) ? static_cast<const CameraInfo&>(system_camera_)
                                                                           : forced_camera_),
@@ -118,10 +127,11 @@ public:
               app_screens(ScreenServices{
                   global_, files_, http_, clock_, camera_, config_.content_url, stage_,
                   [this] { return std::make_unique<StageVideoControl>(files_.bundle, &stage_); }, browser_, monitors_,
-                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_}),
+                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &gate_, &kept_}),
               GlobalObject::Setup{storage_dir_,
                                   config_.manufacturer.isEmpty() ? QSysInfo::productType() : config_.manufacturer,
-                                  config_.content_url, config_.probe_url}}),
+                                  config_.content_url, config_.probe_url},
+              &gate_}),
           engine_(*host.engine),
           window_(*host.window),
           root_shown_(host.root_shown),
@@ -129,6 +139,7 @@ public:
           stall_watch_(host.stall_watch)
     {
         ArtPicture::set_bundle(files_.bundle);
+        gate_.set_on(config_.grown_ups_gate);
         SoundControl::install(&audio_);
         http_.set_deadline(clock_, config_.deadline_ms);
         DeviceOrientation held = DeviceOrientation::Upright;
@@ -205,6 +216,10 @@ public:
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
             QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
         });
+        // Kept songs the catalogues no longer list go, once the start's update is in.
+        QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, &kept_, [this] {
+            QTimer::singleShot(0, &kept_, [this] { drop_unlisted_songs(); });
+        });
         // The system's camera list is slow to read: asked on a worker once the home screen is out.
         if (config_.camera == u"auto") {
             QtCameraInfo* asker = &system_camera_;
@@ -243,6 +258,14 @@ public:
     }
 
     void quit() { shell_.clean_up(); }
+
+    void drop_unlisted_songs()
+    {
+        CheckXMLUpdate reader(CheckXMLUpdate::Services{files_, *global_.connection(), http_, config_.content_url});
+        QList<QDomDocument> lists;
+        if (ListedSongs::video_catalogues(reader, config_.content_url.toString(), &lists))
+            kept_.drop_unlisted(ListedSongs::keep_addresses(lists));
+    }
     int finish(int loop_status) const { return tour_ok_ ? loop_status : 1; }
 
 private:
@@ -252,6 +275,8 @@ private:
     QtClock clock_;
     QtAudio audio_;
     Http http_;
+    HttpSongTransfer song_transfer_;
+    KeptSongs kept_;
     HttpAnalytics analytics_;
     UrlMonitorFactory monitors_;
     GlobalObject global_;
@@ -265,6 +290,8 @@ private:
     NoCameras no_cameras_;
     Cameras& cameras_;
     FolderGallery gallery_;
+    SeededRandom gate_random_;
+    GrownUpsGate gate_;
     QtCameraInfo system_camera_;
     FixedCameraInfo forced_camera_;
     const CameraInfo& camera_;

@@ -32,6 +32,8 @@ struct AppConfig {
     QString module;       // empty: the main module beside the launcher
     int splash_delay_ms = 0;
     QString gallery_dir;  // empty: the user's Pictures folder, in a Pib folder (the tour: its own folder)
+    bool grown_ups_gate = true; // off: links out, the e-mail form and signing in or out ask no grown-up
+    int song_budget_mb = 500; // room for the songs kept for offline play, in MB (1,000,000 bytes)
 };
 
 struct ConfigParse {

@@ -1,4 +1,5 @@
 import QtQuick
+import "qrc:/pib/controls"
 
 // The app's root: the design stage scaled to fit keeping its aspect, the seasonal background
 // behind every screen but the full-display ones, and the current screen's view on top. It fills
@@ -80,6 +81,14 @@ Rectangle {
             active: shell.lang_msg !== null
             source: "qrc:/pib/controls/LanguageBoxView.qml"
             onLoaded: item.box = Qt.binding(() => shell.lang_msg)
+        }
+
+        // The grown-ups' gate, over the screen and its boxes.
+        BoxLoader {
+            z: 12
+            box: shell.gate
+            view: "qrc:/pib/controls/gate/GrownUpsGateView.qml"
+            viewName: "grown_ups_gate"
         }
     }
 

@@ -201,9 +201,19 @@ QUrl StageVideoControl::resolve(const QString& address) const
 
 void StageVideoControl::setup_video(const QString& address)
 {
+    open_url(address, resolve(address));
+}
+
+void StageVideoControl::setup_file(const QString& path)
+{
+    open_url(path, path.startsWith(u'/') ? QUrl::fromLocalFile(path) : QUrl());
+}
+
+void StageVideoControl::open_url(const QString& address, const QUrl& url)
+{
     release_stream();
     address_ = address;
-    url_ = resolve(address);
+    url_ = url;
     lost_sent_ = false;
     opened_ = true;
     set_video_status(VIDEO_LOADING);
