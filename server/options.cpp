@@ -67,7 +67,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       continue;
     }
     static constexpr std::string_view valued[] = {
-        "--port",       "--content",        "--host",          "--max-hits",
+        "--port",       "--content",        "--host",          "--analytics-retention",
+        "--database",   "--database-connections", "--mail-lease",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
         "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
@@ -94,12 +95,28 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         parsed.options.content.clear();
       content_given = true;
       parsed.options.content.push_back({std::string(*value), false});
-    } else if (name == "--max-hits") {
-      auto count = parse_count(*value, max_hits_option);
+    } else if (name == "--analytics-retention") {
+      auto days = parse_count(*value, max_retention_days);
+      if (!days)
+        return fail("bad retention '" + std::string(*value) + "' (1 to " +
+                    std::to_string(max_retention_days) + " days)");
+      parsed.options.retention_days = static_cast<int>(*days);
+    } else if (name == "--database") {
+      if (!store::is_database_url(*value))
+        return fail("bad database address (postgresql://...; or put it in PIB_DATABASE_URL)");
+      parsed.options.database.url = std::string(*value); // never repeated: it may hold a password
+    } else if (name == "--database-connections") {
+      auto count = parse_count(*value, max_database_connections);
       if (!count)
-        return fail("bad hit count '" + std::string(*value) + "' (1 to " +
-                    std::to_string(max_hits_option) + ")");
-      parsed.options.max_hits = *count;
+        return fail("bad connection count '" + std::string(*value) + "' (1 to " +
+                    std::to_string(max_database_connections) + ")");
+      parsed.options.database.connections = *count;
+    } else if (name == "--mail-lease") {
+      auto seconds = parse_count(*value, mail::max_lease_option);
+      if (!seconds)
+        return fail("bad mail lease '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_lease_option) + " seconds)");
+      parsed.options.mail.lease = std::chrono::seconds(*seconds);
     } else if (name == "--state-dir" || name == "--outbox") {
       if (value->empty())
         return fail(std::string(name) + " needs a folder");
@@ -182,6 +199,10 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
   }
   if (!parsed.options.mail.smtp_url.empty() && !parsed.options.mail.outbox.empty())
     return fail("--smtp-url and --outbox exclude each other");
+  if (!parsed.options.mail.smtp_url.empty() &&
+      parsed.options.mail.lease.count() < mail::min_smtp_lease)
+    return fail("--mail-lease must be at least " + std::to_string(mail::min_smtp_lease) +
+                " seconds with --smtp-url (an SMTP delivery may take 120)");
   return parsed;
 }
 
@@ -199,15 +220,17 @@ std::string usage_text(std::string_view program,
   const mail::MailOptions &mail = defaults.mail;
   std::string text = "usage: ";
   text += program;
-  text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
-          "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
+  text += " [--port N] [--content DIR]... [--host ADDR] [--analytics-retention DAYS]\n"
+          "       [--state-dir DIR] [--database URL] [--database-connections N]\n"
+          "       [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
-          "       [--mail-attempts N] [--mail-retry SECONDS]\n"
+          "       [--mail-attempts N] [--mail-retry SECONDS] [--mail-lease SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
           "       [--body-budget MIB] [--address-body-budget MIB] [--help]\n";
   text += "       ";
   text += program;
-  text += " [--state-dir DIR] --add-user NAME | --remove-user NAME | --list-users\n"
+  text += " [--state-dir DIR] [--database URL] --add-user NAME | --remove-user NAME |\n"
+          "       --list-users\n"
           "Serves the files of one or more content folders over HTTP, with the photo\n"
           "e-mail, the community site and analytics.\n"
           "  --port N       port to listen on, 0 picks a free one (default ";
@@ -220,12 +243,19 @@ std::string usage_text(std::string_view program,
   text += folders;
   text += ")\n  --host ADDR    address to bind (default ";
   text += defaults.host;
-  text += ")\n  --max-hits N   analytics hits kept in memory, the oldest dropped\n"
-          "                 first (default ";
-  text += std::to_string(defaults.max_hits);
-  text += ")\n  --state-dir DIR  private state: uploads, the outbox, the accounts;\n"
+  text += ")\n  --analytics-retention DAYS  analytics hits are deleted this many days\n"
+          "                 after the day they came (default ";
+  text += std::to_string(defaults.retention_days);
+  text += ")\n  --state-dir DIR  private state: the SQLite store state.sqlite (unless\n"
+          "                 --database), the outbox, upload bodies as they come;\n"
           "                 never inside a content folder (default ";
   text += defaults.state_dir.empty() ? std::string("none") : defaults.state_dir;
+  text += ")\n  --database URL the state store in PostgreSQL instead, shared by every\n"
+          "                 server on it: postgresql://USER@HOST/DB, or\n"
+          "                 postgresql:///DB?host=/socket/folder; a password goes in\n"
+          "                 PIB_DATABASE_URL (or ~/.pgpass), not here\n"
+          "  --database-connections N  connections to the store at most (default ";
+  text += std::to_string(defaults.database.connections);
   text += ")\n  --outbox DIR   where delivered e-mails are written as .eml files\n"
           "                 (default: outbox/ in the state folder)\n"
           "  --smtp-url URL send e-mails by SMTP instead, smtp://HOST:PORT or\n"
@@ -248,6 +278,9 @@ std::string usage_text(std::string_view program,
   text += ")\n  --mail-retry SECONDS  the wait after a failed try, doubled after each\n"
           "                 one up to an hour (default ";
   text += std::to_string(mail.retry_delay.count());
+  text += ")\n  --mail-lease SECONDS  how long a server holds a message it is sending\n"
+          "                 before another may take it (default ";
+  text += std::to_string(mail.lease.count());
   text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes; twenty\n"
           "                 times that many names may start failing from one client\n"
           "                 address (default ";
