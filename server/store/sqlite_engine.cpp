@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <string>
@@ -24,15 +25,6 @@ class SqliteConnection : public Connection {
 public:
   SqliteConnection(const std::filesystem::path &file, std::chrono::milliseconds timeout)
       : timeout_(timeout) {
-    std::error_code ec;
-    if (!make_private_dir(file.parent_path(), ec))
-      throw Failure("cannot make the folder of " + file.string() + ": " + ec.message());
-    // Made for this user alone, whatever the umask; the library gives its
-    // journal and log the same mode.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-      throw Failure("cannot open " + file.string());
-    ::close(fd);
     if (sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -185,6 +177,19 @@ private:
 
 std::unique_ptr<Database> open_sqlite(const DatabaseOptions &options) {
   const std::filesystem::path file = options.sqlite_file;
+  std::error_code ec;
+  if (!make_private_dir(file.parent_path(), ec))
+    throw Failure("cannot make the folder of " + file.string() + ": " + ec.message());
+  // Made for this user alone, whatever the umask (the library gives its
+  // log the same mode), before any connection opens it: closing a
+  // descriptor of the file later would drop the process's locks on it.
+  if (!std::filesystem::exists(file, ec)) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST)
+      throw Failure("cannot make " + file.string());
+    if (fd >= 0)
+      ::close(fd);
+  }
   const auto timeout = options.statement_timeout;
   return std::make_unique<PooledDatabase>(Engine::SQLite, options, [file, timeout] {
     return std::make_unique<SqliteConnection>(file, timeout);

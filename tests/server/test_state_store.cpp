@@ -195,6 +195,7 @@ void StateStoreTest::accountsKeepHashesOnly()
                  qPrintable(hash));
     }
     if (!testing_postgresql()) {
+        db.reset(); // its connections closed before the file is read behind their back
         const QString file = state_ + "/state.sqlite";
         QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(QFileInfo(state_).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
