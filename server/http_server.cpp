@@ -273,7 +273,7 @@ private:
     request_.headers.reserve(8);
     for (const auto &field : header)
       request_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request_.remote_addr = remote_;
+    request_.remote_addr = client_address();
 
     if (const std::string *coding = find_header(request_.headers, "Transfer-Encoding")) {
       if (!parser_->chunked())
@@ -300,7 +300,7 @@ private:
       const std::uint64_t room = length ? *length : std::min<std::uint64_t>(limit, chunk_step);
       if (room > shared_.budget->largest())
         return body_too_large();
-      hold_ = BodyBudget::Hold(*shared_.budget, remote_);
+      hold_ = BodyBudget::Hold(*shared_.budget, request_.remote_addr);
       if (!hold_.resize(static_cast<std::size_t>(room)))
         return refuse_busy();
       if (!route_->spool.empty()) {
@@ -452,6 +452,17 @@ private:
     body_unread_ = true;
     request_.body_too_large = route_ && route_->max_body > 0;
     handle();
+  }
+
+  // The peer's address, or the client's that a trusted proxy names.
+  std::string client_address() const {
+    const auto &trusted = shared_.limits.trusted_proxies;
+    if (std::find(trusted.begin(), trusted.end(), remote_) == trusted.end())
+      return remote_;
+    const std::string *real = find_header(request_.headers, "X-Real-IP");
+    error_code ec;
+    const auto address = real ? asio::ip::make_address(*real, ec) : asio::ip::address();
+    return real && !ec ? address.to_string() : remote_;
   }
 
   void handle() {

@@ -68,7 +68,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     }
     static constexpr std::string_view valued[] = {
         "--port",       "--content",        "--host",          "--analytics-retention",
-        "--database",   "--database-connections", "--mail-lease",
+        "--database",   "--database-connections", "--mail-lease", "--trusted-proxy",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
         "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
@@ -111,6 +111,11 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad connection count '" + std::string(*value) + "' (1 to " +
                     std::to_string(max_database_connections) + ")");
       parsed.options.database.connections = *count;
+    } else if (name == "--trusted-proxy") {
+      std::string proxy(*value);
+      if (!is_numeric_address(proxy))
+        return fail("bad proxy address '" + proxy + "' (a numeric IPv4 or IPv6 address)");
+      parsed.options.connections.trusted_proxies.push_back(std::move(proxy));
     } else if (name == "--mail-lease") {
       auto seconds = parse_count(*value, mail::max_lease_option);
       if (!seconds)
@@ -226,7 +231,8 @@ std::string usage_text(std::string_view program,
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
           "       [--mail-attempts N] [--mail-retry SECONDS] [--mail-lease SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
-          "       [--body-budget MIB] [--address-body-budget MIB] [--help]\n";
+          "       [--body-budget MIB] [--address-body-budget MIB] [--trusted-proxy ADDR]...\n"
+          "       [--help]\n";
   text += "       ";
   text += program;
   text += " [--state-dir DIR] [--database URL] --add-user NAME | --remove-user NAME |\n"
@@ -298,7 +304,9 @@ std::string usage_text(std::string_view program,
   text += std::to_string(defaults.connections.body_budget / mebibyte);
   text += ")\n  --address-body-budget MIB  the same for one client address (default ";
   text += std::to_string(defaults.connections.address_body_budget / mebibyte);
-  text += ")\n  --add-user NAME     add a community user; the password is read from\n"
+  text += ")\n  --trusted-proxy ADDR  a proxy in front (nginx): for its requests the\n"
+          "                 client is the address it names in X-Real-IP; repeatable\n";
+  text += "  --add-user NAME     add a community user; the password is read from\n"
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"
           "  --list-users   list the community users\n"

@@ -289,6 +289,7 @@ private slots:
     void sendRefusals_data();
     void sendRefusals();
     void rateLimitPerClient();
+    void clientNamedByATrustedProxy();
     void waitingUploadsPerClient();
     void refusesToStart_data();
     void refusesToStart();
@@ -684,6 +685,29 @@ void MailEndpointsTest::rateLimitPerClient()
     const Reply sent = send(server.port_, fields);
     QCOMPARE(sent.status, 429);
     QCOMPARE(sent.body, QByteArray("rate_limited"));
+}
+
+// Behind nginx every request comes from the loopback: the client is the address a trusted
+// proxy names in X-Real-IP, and the header is ignored from anyone else.
+void MailEndpointsTest::clientNamedByATrustedProxy()
+{
+    Server server;
+    QVERIFY(server.start(server_arguments(path("proxied"), {"--mail-rate", "1", "--trusted-proxy", "127.0.0.2"})));
+    const Fields fields = send_fields(QByteArray(32, 'a') + ".jpg");
+    auto send_as = [&](const QByteArray& peer, const QByteArray& client) {
+        const QByteArray body = url_encoded(fields);
+        return http_from(peer, server.port_, "POST", "/php/send.php",
+                         {"Content-Type: application/x-www-form-urlencoded",
+                          "Content-Length: " + QByteArray::number(body.size()), "X-Real-IP: " + client},
+                         body)
+            .status;
+    };
+    QCOMPARE(send_as("127.0.0.2", "192.0.2.1"), 404);
+    QCOMPARE(send_as("127.0.0.2", "192.0.2.2"), 404); // another client
+    QCOMPARE(send_as("127.0.0.2", "192.0.2.1"), 429);
+    QCOMPARE(send_as("127.0.0.2", "not an address"), 404); // the proxy itself
+    QCOMPARE(send_as("127.0.0.3", "192.0.2.3"), 404);      // untrusted: its own address
+    QCOMPARE(send_as("127.0.0.3", "192.0.2.4"), 429);
 }
 
 // Eight uploads from one client address may wait for their send; the next
