@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace pib::store {
@@ -35,7 +36,22 @@ public:
     sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
     // Long statements are interrupted at their deadline.
     sqlite3_progress_handler(db_, 1000, &SqliteConnection::overdue, this);
-    exec_plain("PRAGMA journal_mode = WAL");
+    // Switching a new file to the log takes it whole; another process
+    // doing the same at that moment is waited for (the busy handler is not
+    // asked here).
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      try {
+        exec_plain("PRAGMA journal_mode = WAL");
+        break;
+      } catch (const Unavailable &) {
+        if (std::chrono::steady_clock::now() > until) {
+          sqlite3_close(db_);
+          throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
     exec_plain("PRAGMA synchronous = FULL");
     exec_plain("PRAGMA foreign_keys = ON");
   }
