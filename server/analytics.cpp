@@ -136,7 +136,7 @@ std::string hit_json(const FormFields &hit) {
 namespace {
 
 // Shards of one day's count of one view (see store/schema.cpp).
-constexpr unsigned count_shards = 8;
+constexpr unsigned count_shards = 64;
 // Hits deleted by one transaction of apply_retention().
 constexpr long long retention_batch = 5000;
 
@@ -202,11 +202,23 @@ void AnalyticsStore::record(const FormFields &hit, std::chrono::system_clock::ti
   const std::string view = plain_text(found == hit.end() ? std::string_view() : found->second);
   const long long day = day_number(now);
   const long long shard = randombytes_uniform(count_shards);
+  static constexpr const char *count =
+      "INSERT INTO view_counts (day, view, shard, hits) VALUES ($1, $2, $4, 1)"
+      " ON CONFLICT (day, view, shard) DO UPDATE SET hits = view_counts.hits + 1";
+  const store::Params params{day, view, json, shard};
+  if (db_.engine() == store::Engine::PostgreSQL) {
+    // Both in one statement, a transaction by itself: the most hits an
+    // engine shared by many servers can take.
+    db_.transact(store::Database::Mode::Statement, [&](store::Connection &c) {
+      c.exec(std::string("WITH hit AS (INSERT INTO hits (day, view, fields) VALUES ($1, $2, $3)) ") +
+                 count,
+             params);
+    });
+    return;
+  }
   db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
-    c.exec("INSERT INTO hits (day, view, fields) VALUES ($1, $2, $3)", {day, view, json});
-    c.exec("INSERT INTO view_counts (day, view, shard, hits) VALUES ($1, $2, $3, 1)"
-           " ON CONFLICT (day, view, shard) DO UPDATE SET hits = view_counts.hits + 1",
-           {day, view, shard});
+    c.exec("INSERT INTO hits (day, view, fields) VALUES ($1, $2, $3)", params);
+    c.exec(count, params);
   });
 }
 

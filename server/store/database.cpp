@@ -57,10 +57,12 @@ void Database::run(Mode mode, const std::function<void(Connection &)> &work) {
     std::unique_ptr<Connection> connection = acquire();
     bool begun = false;
     try {
-      connection->begin(mode == Mode::Write);
+      if (mode != Mode::Statement)
+        connection->begin(mode == Mode::Write);
       begun = true;
       work(*connection);
-      connection->commit();
+      if (mode != Mode::Statement)
+        connection->commit();
       release(std::move(connection));
       return;
     } catch (const Failure &failure) {

@@ -170,7 +170,9 @@ public:
 
   Engine engine() const { return engine_; }
 
-  enum class Mode { Read, Write };
+  // Statement: `work` runs a single statement, which is a transaction of
+  // its own (no BEGIN and COMMIT around it: one round trip fewer each).
+  enum class Mode { Read, Write, Statement };
   // Runs `work` in one transaction on a pooled connection and commits it;
   // rolls back and rethrows when `work` throws. `work` may be run again
   // when the engine asks for it (a deadlock broken), so it must leave

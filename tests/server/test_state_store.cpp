@@ -222,7 +222,7 @@ void StateStoreTest::hostileNamesStayData()
     QCOMPARE(accounts.names().value_or(std::vector<std::string>{}), std::vector<std::string>{"O'Brien -- x"});
     // Limits keyed by anything typed, bytes that are not text included.
     community::LoginLimits limits(*db, 1, 10, 15min);
-    for (const std::string typed : {std::string("x\0y", 3), std::string("\xff\xfe"), std::string(300, 'z')})
+    for (const std::string& typed : {std::string("x\0y", 3), std::string("\xff\xfe"), std::string(300, 'z')})
         QVERIFY(limits.begin(typed, "\xc3", t0).allowed);
 }
 
