@@ -8,6 +8,7 @@
 
 #include "store/engines.h"
 #include "store/pool.h"
+#include "text.h"
 
 #include <libpq-fe.h>
 
@@ -31,6 +32,32 @@ std::string first_line(const char *message) {
   if (const std::size_t end = text.find('\n'); end != std::string::npos)
     text.resize(end);
   return text.empty() ? std::string("no reason given") : text;
+}
+
+// `message` without the password `url` may hold (user:PASSWORD@ or
+// password=...), as typed and as decoded: libpq may quote the address it
+// could not read.
+std::string without_password(std::string message, const std::string &url) {
+  std::vector<std::string> secrets;
+  const std::size_t scheme = url.find("://");
+  const std::size_t at = url.rfind('@', url.find('/', scheme == std::string::npos ? 0 : scheme + 3));
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme) {
+    const std::string user_info = url.substr(scheme + 3, at - scheme - 3);
+    if (const std::size_t colon = user_info.find(':'); colon != std::string::npos)
+      secrets.push_back(user_info.substr(colon + 1));
+  }
+  for (std::size_t key = url.find("password="); key != std::string::npos;
+       key = url.find("password=", key + 1))
+    secrets.push_back(url.substr(key + 9, url.find_first_of("& ", key + 9) - key - 9));
+  for (const std::string &secret : secrets) {
+    if (secret.empty())
+      continue;
+    for (const std::string &form : {secret, percent_decode(secret, false)}) {
+      for (std::size_t found; !form.empty() && (found = message.find(form)) != std::string::npos;)
+        message.replace(found, form.size(), "***");
+    }
+  }
+  return message;
 }
 
 bool is_unavailable_state(std::string_view state) {
@@ -57,7 +84,8 @@ public:
                             "30", "10", "3", nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-      const std::string why = first_line(conn_ ? PQerrorMessage(conn_) : "out of memory");
+      const std::string why =
+          without_password(first_line(conn_ ? PQerrorMessage(conn_) : "out of memory"), url);
       PQfinish(conn_);
       conn_ = nullptr;
       throw Unavailable(why);

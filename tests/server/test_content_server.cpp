@@ -990,6 +990,10 @@ void ContentServerTest::refusesToStart_data()
         << QStringList{"--port", "0", "--content", content, "--state-dir", dir_.filePath("unreached"), "--database",
                        "postgresql://pib:Pa55-w0rd@127.0.0.1:1/none?connect_timeout=2"}
         << 1 << "cannot open the state store";
+    QTest::newRow("database address libpq cannot read")
+        << QStringList{"--port", "0", "--content", content, "--state-dir", dir_.filePath("unread"), "--database",
+                       "postgresql://pib:Pa55-w0rd%zz@127.0.0.1:1/none"}
+        << 1 << "cannot open the state store";
     QTest::newRow("no connections") << QStringList{"--content", content, "--database-connections", "0"} << 1
                                     << "usage:";
 }

@@ -229,6 +229,9 @@ private:
     }
     // The t of every hit in the store.
     std::set<QByteArray> stored_hits(const QString& database);
+    // `count` servers named `name`-N on a new database `name`, nginx in front of them; the
+    // database's URL, empty when one could not be started.
+    QString start_fleet(const QString& name, int count, std::vector<std::unique_ptr<Server>>& servers, Nginx& nginx);
 
     QTemporaryDir dir_;
     PgCluster cluster_;
@@ -272,19 +275,28 @@ std::set<QByteArray> StateFaultsTest::stored_hits(const QString& database)
     return out;
 }
 
-void StateFaultsTest::killOneServerUnderLoad()
+QString StateFaultsTest::start_fleet(const QString& name, int count, std::vector<std::unique_ptr<Server>>& servers,
+                                     Nginx& nginx)
 {
-    const QString database = cluster_.create_database("killed");
-    QVERIFY(!database.isEmpty());
-    std::vector<std::unique_ptr<Server>> servers;
+    const QString database = cluster_.create_database(name);
+    if (database.isEmpty())
+        return {};
     QList<int> ports;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto& server = servers.emplace_back(std::make_unique<Server>());
-        QVERIFY(server->start(server_arguments(dir_.filePath(QString("killed-%1").arg(i)), database)));
+        if (!server->start(server_arguments(dir_.filePath(QString("%1-%2").arg(name).arg(i)), database)))
+            return {};
         ports << server->port_;
     }
+    return nginx.start(dir_.filePath("nginx-" + name), content_, ports) ? database : QString();
+}
+
+void StateFaultsTest::killOneServerUnderLoad()
+{
+    std::vector<std::unique_ptr<Server>> servers;
     Nginx nginx;
-    QVERIFY(nginx.start(dir_.filePath("nginx-killed"), content_, ports));
+    const QString database = start_fleet("killed", 3, servers, nginx);
+    QVERIFY(!database.isEmpty());
 
     Load load;
     std::vector<std::thread> senders;
@@ -343,17 +355,10 @@ void StateFaultsTest::killOneServerUnderLoad()
 
 void StateFaultsTest::postgresRestartedUnderLoad()
 {
-    const QString database = cluster_.create_database("restarted");
-    QVERIFY(!database.isEmpty());
     std::vector<std::unique_ptr<Server>> servers;
-    QList<int> ports;
-    for (int i = 0; i < 2; ++i) {
-        auto& server = servers.emplace_back(std::make_unique<Server>());
-        QVERIFY(server->start(server_arguments(dir_.filePath(QString("restarted-%1").arg(i)), database)));
-        ports << server->port_;
-    }
     Nginx nginx;
-    QVERIFY(nginx.start(dir_.filePath("nginx-restarted"), content_, ports));
+    const QString database = start_fleet("restarted", 2, servers, nginx);
+    QVERIFY(!database.isEmpty());
 
     Load load;
     std::vector<std::thread> senders;
