@@ -14,7 +14,7 @@
 // and exit (0 done, 1 refused) without serving.
 //
 // stdout: first "listening on http://HOST:PORT/", then one line per
-// request (see request_log.h). Errors go to stderr. Exit codes: 0 after
+// request (see request_log.h) unless --no-request-log. Errors go to stderr. Exit codes: 0 after
 // SIGTERM/SIGINT or --help, 1 for bad options or content folders, 2 when
 // the address cannot be bound (e.g. the port is taken).
 //
@@ -215,11 +215,12 @@ int main(int argc, char **argv) {
   community.register_routes(router);
   pib::register_static_routes(router, std::move(content.roots));
 
-  pib::HttpServer server(std::move(router), options.connections,
-                         [](const pib::Request &req, int status, std::uint64_t bytes) {
-                           pib::print_line(stdout, pib::log_line(req.method, req.path,
-                                                                 status, bytes));
-                         });
+  pib::RequestLog log;
+  if (options.request_log)
+    log = [](const pib::Request &req, int status, std::uint64_t bytes) {
+      pib::print_line(stdout, pib::log_line(req.method, req.path, status, bytes));
+    };
+  pib::HttpServer server(std::move(router), options.connections, std::move(log));
   int error = 0;
   const int port = server.listen(options.host, options.port, error);
   if (port == 0) {

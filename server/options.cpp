@@ -58,6 +58,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.action = ParsedOptions::Action::Help;
       return parsed;
     }
+    if (name == "--no-request-log") {
+      if (value)
+        return fail("--no-request-log takes no value");
+      parsed.options.request_log = false;
+      continue;
+    }
     if (name == "--list-users") {
       if (value)
         return fail("--list-users takes no value");
@@ -232,7 +238,7 @@ std::string usage_text(std::string_view program,
           "       [--mail-attempts N] [--mail-retry SECONDS] [--mail-lease SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
           "       [--body-budget MIB] [--address-body-budget MIB] [--trusted-proxy ADDR]...\n"
-          "       [--help]\n";
+          "       [--no-request-log] [--help]\n";
   text += "       ";
   text += program;
   text += " [--state-dir DIR] [--database URL] --add-user NAME | --remove-user NAME |\n"
@@ -310,6 +316,7 @@ std::string usage_text(std::string_view program,
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"
           "  --list-users   list the community users\n"
+          "  --no-request-log  no line on stdout for each request\n"
           "  --help         show this text\n";
   return text;
 }

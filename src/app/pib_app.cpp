@@ -13,12 +13,14 @@
 #include "platform/file_area.h"
 #include "platform/gallery/gallery.h"
 #include "platform/http.h"
+#include "platform/incubation.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
 #include "platform/screen_reader.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
+#include "platform/stall_watch.h"
 #include "platform/url_monitor.h"
 #include "platform/video/stage_video_control.h"
 #include "platform/camera_info.h"
@@ -123,7 +125,8 @@ public:
           engine_(*host.engine),
           window_(*host.window),
           root_shown_(host.root_shown),
-          started_(host.started)
+          started_(host.started),
+          stall_watch_(host.stall_watch)
     {
         ArtPicture::set_bundle(files_.bundle);
         SoundControl::install(&audio_);
@@ -138,6 +141,9 @@ public:
 
     ~PibModule()
     {
+        stall_watch_end_.cancel();
+        if (stall_watch_)
+            stall_watch_->end();
         startup_.reset();
         straight_to_game_.reset();
         tour_.reset();
@@ -145,6 +151,8 @@ public:
         first_home_frame_.reset();
         script_garbage_.reset();
         root_.reset();
+        if (engine_.incubationController() == &incubation_)
+            engine_.setIncubationController(nullptr);
         for (const char* name : {"shell", "stage", "global", "textFit"})
             engine_.rootContext()->setContextProperty(QLatin1String(name), nullptr);
         SoundControl::install(nullptr);
@@ -157,6 +165,7 @@ public:
         engine_.rootContext()->setContextProperty(QStringLiteral("stage"), &stage_);
         engine_.rootContext()->setContextProperty(QStringLiteral("global"), &global_);
         engine_.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit_);
+        engine_.setIncubationController(&incubation_);
         QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/pib/qml/ShellStage.qml")));
         QObject* made = component.beginCreate(engine_.rootContext());
         root_.reset(qobject_cast<QQuickItem*>(made));
@@ -180,12 +189,23 @@ public:
         QObject::connect(&shell_, &Main::screen_changed, script_garbage_.get(), &ScriptGarbage::screen_changed);
 
         first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
+        if (StallWatch* watch = stall_watch_) {
+            QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, watch, [this, watch] {
+                watch->begin(QStringLiteral("start-up: home screen and %1 ms beyond").arg(config_.stall_watch_ms));
+                // The screen cycle waits for the end of this phase.
+                stall_watch_end_ = clock_.call_later(config_.stall_watch_ms, [this, watch] {
+                    watch->end();
+                    if (cycle_)
+                        cycle_->start();
+                });
+            });
+        }
         // The sound device wakes slowly: the shutter sound is readied once the home screen is out.
         QtAudio* audio = &audio_;
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
             QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
         });
-        // The system's camera list is slow to read: ask once the home screen is out.
+        // The system's camera list is slow to read: asked on a worker once the home screen is out.
         if (config_.camera == u"auto") {
             QtCameraInfo* asker = &system_camera_;
             QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, asker, [asker] {
@@ -195,8 +215,9 @@ public:
         if (config_.switch_rounds > 0) {
             Tour::prepare_storage(storage_dir_);
             cycle_ = std::make_unique<ScreenCycle>(
-                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms});
-            cycle_->start();
+                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms, stall_watch_});
+            if (!stall_watch_)
+                cycle_->start();
         }
         if (!config_.tour.isEmpty()) {
             Tour::prepare_storage(storage_dir_);
@@ -206,7 +227,8 @@ public:
                                                           [window] { return window->size(); },
                                                           [window](const QSize& size) { window->resize(size); },
                                                           [window] { return shown_labels(window->contentItem()); },
-                                                          [window] { return ScreenReader::read(window->contentItem()).text(); }});
+                                                          [window] { return ScreenReader::read(window->contentItem()).text(); },
+                                                          [window] { return views_being_built(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }
@@ -237,6 +259,7 @@ private:
     QtLifecycle lifecycle_;
     Stage stage_;
     TextFit text_fit_;
+    SlicedIncubation incubation_;
     QtCameras system_cameras_;
     TestCameras test_cameras_;
     NoCameras no_cameras_;
@@ -250,6 +273,8 @@ private:
     QQuickWindow& window_;
     std::function<void()> root_shown_;
     QElapsedTimer started_;
+    StallWatch* stall_watch_;
+    Handle stall_watch_end_;
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<FirstHomeFrame> first_home_frame_;
     std::unique_ptr<ScriptGarbage> script_garbage_;

@@ -32,6 +32,9 @@ const Option OPTIONS[] = {
     {"tour-settle", "ms", "How long each screen of the tour settles before its picture."},
     {"game", "key", "Go straight into the game of this key after start-up (wackaweed, ballGame, ...)."},
     {"switch-rounds", "n", "Walk every screen N times, tracing the resident memory after each round, then quit."},
+    {"stall-watch", "ms",
+     "Trace the longest UI-thread step of each phase: the start-up from the first frame to the finished home screen, "
+     "then MS more, and each switch of --switch-rounds."},
     {"camera", "auto|yes|no|test", "Whether the device has a camera; auto asks the system; test uses the test camera."},
     {"orientation", "upright|left|right|upside-down|unknown",
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
@@ -121,6 +124,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->game = value;
     else if (name == u"switch-rounds")
         return set_int(&c->switch_rounds, value, name, error, 0);
+    else if (name == u"stall-watch")
+        return set_int(&c->stall_watch_ms, value, name, error, 0);
     else if (name == u"camera") {
         if (value != u"auto" && value != u"yes" && value != u"no" && value != u"test") {
             *error = QStringLiteral("--camera: auto, yes, no or test, not %1").arg(value);

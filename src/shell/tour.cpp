@@ -138,6 +138,22 @@ void Tour::resize_for(const Stop& stop)
 
 void Tour::shoot()
 {
+    if (services_.building && services_.building()) {
+        if (waited_ms_ < BUILD_WAIT_MS) {
+            waited_ms_ += BUILD_POLL_MS;
+            settle_ = services_.clock.call_later(BUILD_POLL_MS, [this] { shoot(); });
+            return;
+        }
+        trace(QStringLiteral("tour: views still being built after %1 ms").arg(waited_ms_));
+        ok_ = false;
+    }
+    waited_ms_ = 0;
+    write_picture();
+    next();
+}
+
+void Tour::write_picture()
+{
     const Stop& stop = stops_[at_];
     QString name = stop.screen;
     if (!stop.game.isEmpty())
@@ -172,5 +188,4 @@ void Tour::shoot()
             ok_ = false;
         }
     }
-    next();
 }

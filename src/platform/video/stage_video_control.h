@@ -59,6 +59,8 @@ public:
     int live_streams() const { return *live_; }
     // The thread every stream runs on.
     static QThread* media_thread();
+    // Starts the media framework on the media thread (once; a player's making asks for it).
+    static void warm_up();
 
 signals:
     void position_changed(qint64 position);
