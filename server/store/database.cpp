@@ -51,8 +51,7 @@ std::int64_t epoch_ms(std::chrono::system_clock::time_point when) {
 
 void Database::run(Mode mode, const std::function<void(Connection &)> &work) {
   // A deadlock broken by the engine, or a connection found dead at the
-  // start (after a restart of the engine): the transaction again, twice
-  // at most.
+  // start: the transaction again, twice at most.
   for (int attempt = 0;; ++attempt) {
     std::unique_ptr<Connection> connection = acquire();
     bool begun = false;
@@ -72,9 +71,13 @@ void Database::run(Mode mode, const std::function<void(Connection &)> &work) {
         continue;
       throw;
     } catch (const Unavailable &) {
+      // A connection found dead at its first statement (kept from before
+      // the engine restarted) is dropped and another tried; a busy store is
+      // not asked again.
+      const bool dead = !connection->healthy();
       connection->rollback();
       release(std::move(connection));
-      if (!begun && attempt < 2)
+      if (!begun && dead && attempt < 2)
         continue;
       throw;
     } catch (...) {
