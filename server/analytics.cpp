@@ -8,7 +8,8 @@
 //   are merged in; body fields win. The whole field map is stored.
 //   204 on success, 400 when no field is given, 413 for a body over 512
 //   bytes or fields (names and values, query included) over 512 bytes,
-//   415 for multipart bodies.
+//   415 for multipart bodies, 503 with Retry-After while the store holds
+//   --analytics-max-hits hits.
 //
 // GET /analytics/views[?page=P][&limit=N]
 //   200, application/json: page P (from 1, default 1) of N hits (1 to
@@ -196,7 +197,11 @@ std::optional<long long> parse_day(std::string_view text) {
   return std::chrono::sys_days{date}.time_since_epoch().count();
 }
 
-void AnalyticsStore::record(const FormFields &hit, std::chrono::system_clock::time_point now) {
+void AnalyticsStore::check_room() { full_ = size() >= max_hits_; }
+
+bool AnalyticsStore::record(const FormFields &hit, std::chrono::system_clock::time_point now) {
+  if (full_)
+    return false;
   const std::string json = hit_json(hit);
   const auto found = hit.find("v");
   const std::string view = plain_text(found == hit.end() ? std::string_view() : found->second);
@@ -214,12 +219,13 @@ void AnalyticsStore::record(const FormFields &hit, std::chrono::system_clock::ti
                  count,
              params);
     });
-    return;
+    return true;
   }
   db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
     c.exec("INSERT INTO hits (day, view, fields) VALUES ($1, $2, $3)", params);
     c.exec(count, params);
   });
+  return true;
 }
 
 namespace {
@@ -320,7 +326,11 @@ void register_analytics_routes(Router &router, AnalyticsStore &store,
           return {};
         }
         return {[&store, hit = std::move(hit)](Response &out) {
-                  store.record(hit, std::chrono::system_clock::now());
+                  if (!store.record(hit, std::chrono::system_clock::now())) {
+                    out.status = 503; // full: room comes with the retention
+                    out.set_header("Retry-After", "3600");
+                    return Deferred{};
+                  }
                   out.status = 204;
                   return Deferred{};
                 },

@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -26,6 +27,10 @@ inline constexpr std::size_t max_analytics_body = 512;
 // How long hits are kept by default, in days after the day they came.
 inline constexpr int default_retention_days = 90;
 inline constexpr int max_retention_days = 36500;
+// Anyone may post hits: past this many kept (about 200 bytes each in the
+// store) new ones are refused until the retention has made room.
+inline constexpr std::size_t default_max_hits = 20000000;
+inline constexpr std::size_t max_hits_option = 1000000000;
 
 // Hits per page of GET /analytics/views: the default and the largest
 // accepted `limit`.
@@ -63,13 +68,18 @@ struct DailyCount {
 // The analytics hits in the state store, oldest first, each stored before
 // it is answered, with a count a day per view (the `v` field: which
 // screen, song, game or story) kept as they come. Their number is bounded
-// by their age: apply_retention() deletes whole days. Thread-safe; throws
-// store::Unavailable when the store cannot be reached.
+// by their age (apply_retention() deletes whole days) and by `max_hits`
+// (check_room() looks now and then; past it record() refuses). Thread-safe;
+// throws store::Unavailable when the store cannot be reached.
 class AnalyticsStore {
 public:
-  explicit AnalyticsStore(store::Database &db) : db_(db) {}
+  explicit AnalyticsStore(store::Database &db, std::size_t max_hits = default_max_hits)
+      : db_(db), max_hits_(max_hits) {}
 
-  void record(const FormFields &hit, std::chrono::system_clock::time_point now);
+  // False, and nothing stored, while the store holds max_hits or more.
+  bool record(const FormFields &hit, std::chrono::system_clock::time_point now);
+  // Counts what is kept (all processes' hits) and so whether record() may store.
+  void check_room();
   std::size_t size();
   // Page `page` (from 1) of `limit` hits; past the end the array is empty.
   ViewsPage page(std::size_t page, std::size_t limit);
@@ -84,6 +94,8 @@ public:
 
 private:
   store::Database &db_;
+  std::size_t max_hits_;
+  std::atomic<bool> full_{false};
 };
 
 // Days since 1970-01-01 (UTC) of `when`.

@@ -79,7 +79,7 @@ void fail(const std::string &message) { pib::report_error(message); }
 constexpr std::size_t other_store_threads = 5;
 // Requests waiting for the store's pool; more are answered 503 at once.
 constexpr std::size_t store_queue = 512;
-constexpr auto housekeeping_interval = std::chrono::seconds(300);
+constexpr auto housekeeping_interval = std::chrono::seconds(60);
 
 // The state store the options name; null (said why) when it cannot be opened.
 std::unique_ptr<pib::store::Database> open_store(const pib::ServerOptions &options,
@@ -193,7 +193,7 @@ int main(int argc, char **argv) {
       static_cast<unsigned>(connections > other_store_threads + 2 ? connections - other_store_threads
                                                                   : 2),
       store_queue);
-  pib::AnalyticsStore analytics(*db);
+  pib::AnalyticsStore analytics(*db, options.max_hits);
   pib::mail::MailService mail(options.mail, state_dir, *db, store_pool,
                               pib::mail::make_delivery(options.mail, state_dir));
   pib::community::CommunitySite community(options.community, *db, store_pool);
@@ -236,7 +236,10 @@ int main(int argc, char **argv) {
   mail.start();
   pib::Housekeeping housekeeping(
       housekeeping_interval,
-      {[&] { analytics.apply_retention(std::chrono::system_clock::now(), options.retention_days); },
+      {[&] {
+         analytics.apply_retention(std::chrono::system_clock::now(), options.retention_days);
+         analytics.check_room();
+       },
        [&] { pib::store::sweep_buckets(*db, pib::store::epoch_ms(std::chrono::system_clock::now())); }});
   pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +

@@ -74,6 +74,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     }
     static constexpr std::string_view valued[] = {
         "--port",       "--content",        "--host",          "--analytics-retention",
+        "--analytics-max-hits",
         "--database",   "--database-connections", "--mail-lease", "--trusted-proxy",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
         "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
@@ -107,6 +108,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad retention '" + std::string(*value) + "' (1 to " +
                     std::to_string(max_retention_days) + " days)");
       parsed.options.retention_days = static_cast<int>(*days);
+    } else if (name == "--analytics-max-hits") {
+      auto count = parse_count(*value, max_hits_option);
+      if (!count)
+        return fail("bad hit count '" + std::string(*value) + "' (1 to " +
+                    std::to_string(max_hits_option) + ")");
+      parsed.options.max_hits = *count;
     } else if (name == "--database") {
       if (!store::is_database_url(*value))
         return fail("bad database address (postgresql://...; or put it in PIB_DATABASE_URL)");
@@ -232,6 +239,7 @@ std::string usage_text(std::string_view program,
   std::string text = "usage: ";
   text += program;
   text += " [--port N] [--content DIR]... [--host ADDR] [--analytics-retention DAYS]\n"
+          "       [--analytics-max-hits N]\n"
           "       [--state-dir DIR] [--database URL] [--database-connections N]\n"
           "       [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
@@ -258,6 +266,9 @@ std::string usage_text(std::string_view program,
   text += ")\n  --analytics-retention DAYS  analytics hits are deleted this many days\n"
           "                 after the day they came (default ";
   text += std::to_string(defaults.retention_days);
+  text += ")\n  --analytics-max-hits N  past this many kept, new hits are refused 503\n"
+          "                 until the retention makes room (default ";
+  text += std::to_string(defaults.max_hits);
   text += ")\n  --state-dir DIR  private state: the SQLite store state.sqlite (unless\n"
           "                 --database), the outbox, upload bodies as they come;\n"
           "                 never inside a content folder (default ";

@@ -24,6 +24,7 @@ struct ServerOptions {
   int port = 0; // 0: any free port
   std::vector<ContentFolder> content; // searched in this order
   int retention_days = default_retention_days; // analytics hits kept
+  std::size_t max_hits = default_max_hits;      // and at most this many
   std::string state_dir; // private state; empty: default_state_dir()
   // The state store: database.url empty for the SQLite file in the state
   // folder. The URL may come from PIB_DATABASE_URL instead of the command

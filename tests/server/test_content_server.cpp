@@ -983,6 +983,8 @@ void ContentServerTest::refusesToStart_data()
         << QStringList{"--port", "0", "--content", content, "--analytics-retention=36501"} << 1 << "usage:";
     QTest::newRow("retention not a number")
         << QStringList{"--port", "0", "--content", content, "--analytics-retention", "all"} << 1 << "usage:";
+    QTest::newRow("no hits kept") << QStringList{"--port", "0", "--content", content, "--analytics-max-hits", "0"}
+                                  << 1 << "usage:";
     QTest::newRow("database not PostgreSQL")
         << QStringList{"--port", "0", "--content", content, "--database", "mysql://u:Pa55-w0rd@h/d"} << 1
         << "bad database address";

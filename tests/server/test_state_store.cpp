@@ -427,6 +427,17 @@ void StateStoreTest::analyticsStoredAndCounted()
         writer.join();
     QCOMPARE(hits.daily_counts(day + 2, day + 2).at(0).hits, 200LL);
     QCOMPARE(hits.size(), std::size_t(205));
+
+    // Past its bound (counted now and then), new hits are refused until there is room.
+    pib::AnalyticsStore capped(*db, 206);
+    capped.check_room();
+    QVERIFY(capped.record({{"v", "one more"}}, t0 + 48h));
+    capped.check_room();
+    QVERIFY(!capped.record({{"v", "too many"}}, t0 + 48h));
+    QCOMPARE(hits.size(), std::size_t(206));
+    QCOMPARE(capped.apply_retention(t0 + 48h, 0), std::size_t(5));
+    capped.check_room();
+    QVERIFY(capped.record({{"v", "room again"}}, t0 + 48h));
 }
 
 void StateStoreTest::analyticsRetention()
