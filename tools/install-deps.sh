@@ -27,9 +27,10 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # server (Boost.Beast and Boost.Asio, header-only)
   libboost-dev
-  libsqlite3-dev libsodium-dev libcurl4-openssl-dev
-  # server tests: a real SMTP listener
-  python3 python3-aiosmtpd
+  libsqlite3-dev libpq-dev libsodium-dev libcurl4-openssl-dev
+  # server tests: a real SMTP listener, a throw-away PostgreSQL cluster (its programs run as
+  # nobody through setpriv when the tests run as root), nginx in front of several servers
+  python3 python3-aiosmtpd postgresql util-linux nginx curl
   # look
   fonts-sil-andika
   # screenshots and media generation
@@ -43,7 +44,7 @@ for arg in "$@"; do
   case "$arg" in
     --sounds) PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng) ;;
     # the server's anchor and load, the start-up's instruction count, cjpeg beside the photo export
-    --bench) PACKAGES+=(wrk nginx valgrind libjpeg-turbo-progs) ;;
+    --bench) PACKAGES+=(wrk valgrind libjpeg-turbo-progs) ;;
     # clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer; the normal build runs
     # the targets over their seeds without them
     --fuzz) PACKAGES+=(clang libclang-rt-14-dev llvm) ;;

@@ -1,18 +1,13 @@
 #include "community/accounts.h"
 
 #include "private_files.h"
+#include "store/database.h"
 #include "text.h"
 
 #include <sodium.h>
-#include <sqlite3.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <semaphore>
-
-namespace fs = std::filesystem;
 
 namespace pib::community {
 
@@ -63,75 +58,11 @@ bool is_name_joiner(char32_t c) {
   return c == ' ' || c == '.' || c == '-' || c == '_' || c == '\'' || c == 0x2019;
 }
 
-// Runs one statement with text parameters bound in order.
-class Statement {
-public:
-  Statement(sqlite3 *db, const char *sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
-      statement_ = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  bool ok() const { return statement_ != nullptr; }
-  void bind(int index, std::string_view text) {
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
-  }
-  void bind(int index, long long value) { sqlite3_bind_int64(statement_, index, value); }
-  int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
-  std::string text(int column) const {
-    const auto *value = sqlite3_column_text(statement_, column);
-    return value ? std::string(reinterpret_cast<const char *>(value),
-                               static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                 : std::string();
-  }
-
-private:
-  sqlite3_stmt *statement_ = nullptr;
-};
+std::string_view role_name(Role role) { return role == Role::Staff ? "staff" : "user"; }
 
 } // namespace
 
-AccountStore::AccountStore(fs::path database) : path_(std::move(database)) {}
-
-AccountStore::~AccountStore() { sqlite3_close(db_); }
-
-bool AccountStore::open(bool create) {
-  if (db_)
-    return true;
-  std::error_code ec;
-  if (!create && !fs::exists(path_, ec))
-    return false;
-  if (create && !make_private_dir(path_.parent_path(), ec))
-    return false;
-  if (create) {
-    // Made for this user alone, whatever the umask; the library gives its
-    // journal the same mode.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-      return false;
-    ::close(fd);
-  }
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
-  if (create)
-    flags |= SQLITE_OPEN_CREATE;
-  if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  if (sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS accounts ("
-                   " name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
-                   " password_hash TEXT NOT NULL,"
-                   " created INTEGER NOT NULL)",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  return true;
-}
+AccountStore::AccountStore(store::Database &db) : db_(db) {}
 
 bool AccountStore::is_valid_name(std::string_view name) {
   std::size_t count = 0;
@@ -150,8 +81,8 @@ bool AccountStore::is_valid_password(std::string_view password) {
   return password.size() >= 6 && password.size() <= 1024;
 }
 
-AccountStore::Change AccountStore::add(std::string_view name,
-                                       std::string_view password) {
+AccountStore::Change AccountStore::add(std::string_view name, std::string_view password,
+                                       Role role) {
   if (!is_valid_name(name))
     return Change::BadName;
   if (!is_valid_password(password))
@@ -159,62 +90,55 @@ AccountStore::Change AccountStore::add(std::string_view name,
   std::string hash;
   if (!hash_password(password, hash))
     return Change::Failed;
-  std::lock_guard lock(mutex_);
-  if (!open(true))
-    return Change::Failed;
-  Statement insert(db_, "INSERT INTO accounts (name, password_hash, created)"
-                        " VALUES (?1, ?2, ?3)");
-  insert.bind(1, name);
-  insert.bind(2, hash);
-  insert.bind(3, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count()));
-  switch (insert.step()) {
-  case SQLITE_DONE:
-    return Change::Done;
-  case SQLITE_CONSTRAINT:
-    return Change::Exists;
-  default:
+  try {
+    db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+      c.exec("INSERT INTO accounts (name_key, name, password_hash, role, created_ms)"
+             " VALUES ($1, $2, $3, $4, $5)",
+             {ascii_lower(name), name, hash, role_name(role),
+              store::epoch_ms(std::chrono::system_clock::now())});
+    });
+  } catch (const store::Failure &failure) {
+    return failure.unique ? Change::Exists : Change::Failed;
+  }
+  return Change::Done;
+}
+
+AccountStore::Change AccountStore::remove(std::string_view name) {
+  try {
+    const long long gone = db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+      return c.exec("DELETE FROM accounts WHERE name_key = $1", {ascii_lower(name)}).changed();
+    });
+    return gone > 0 ? Change::Done : Change::Missing;
+  } catch (const store::Failure &) {
     return Change::Failed;
   }
 }
 
-AccountStore::Change AccountStore::remove(std::string_view name) {
-  std::lock_guard lock(mutex_);
-  if (!open(false))
-    return Change::Missing;
-  Statement erase(db_, "DELETE FROM accounts WHERE name = ?1");
-  erase.bind(1, name);
-  if (erase.step() != SQLITE_DONE)
-    return Change::Failed;
-  return sqlite3_changes(db_) > 0 ? Change::Done : Change::Missing;
-}
-
-std::optional<std::vector<std::string>> AccountStore::names() {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  if (!open(false))
-    return out;
-  Statement select(db_, "SELECT name FROM accounts ORDER BY name");
-  int step;
-  while ((step = select.step()) == SQLITE_ROW)
-    out.push_back(select.text(0));
-  if (step != SQLITE_DONE)
+std::optional<std::vector<std::string>> AccountStore::names(Role role) {
+  try {
+    return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+      const store::Result rows =
+          c.exec("SELECT name FROM accounts WHERE role = $1 ORDER BY name_key", {role_name(role)});
+      std::vector<std::string> out;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        out.push_back(rows.text(i, 0));
+      return out;
+    });
+  } catch (const store::Failure &) {
     return std::nullopt;
-  return out;
+  }
 }
 
-std::optional<std::string> AccountStore::stored_hash(std::string_view name,
+std::optional<std::string> AccountStore::stored_hash(std::string_view name, Role role,
                                                      std::string &stored_name) {
-  std::lock_guard lock(mutex_);
-  if (!open(false))
+  const store::Result row = db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+    return c.exec("SELECT name, password_hash FROM accounts WHERE name_key = $1 AND role = $2",
+                  {ascii_lower(name), role_name(role)});
+  });
+  if (row.empty())
     return std::nullopt;
-  Statement select(db_, "SELECT name, password_hash FROM accounts WHERE name = ?1");
-  select.bind(1, name);
-  if (select.step() != SQLITE_ROW)
-    return std::nullopt;
-  stored_name = select.text(0);
-  return select.text(1);
+  stored_name = row.text(0, 0);
+  return row.text(0, 1);
 }
 
 const std::string &AccountStore::dummy_hash() {
@@ -229,9 +153,11 @@ const std::string &AccountStore::dummy_hash() {
 }
 
 std::optional<std::string> AccountStore::check(std::string_view name,
-                                               std::string_view password) {
+                                               std::string_view password, Role role) {
   std::string stored_name;
-  const std::optional<std::string> hash = stored_hash(name, stored_name);
+  // Names that are never account names (bad UTF-8, a NUL) are not looked up.
+  const std::optional<std::string> hash =
+      is_valid_name(name) ? stored_hash(name, role, stored_name) : std::nullopt;
   if (!hash) {
     verify_password(dummy_hash(), password);
     return std::nullopt;

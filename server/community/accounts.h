@@ -1,38 +1,42 @@
 #pragma once
 
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+namespace pib::store {
+class Database;
+}
 
 namespace pib::community {
 
-// Accounts of the community site in an SQLite file: user names (matched
+// Who an account is for: a community user, or staff who run the service.
+enum class Role { User, Staff };
+
+// Accounts of the community site in the state store: user names (matched
 // without regard to ASCII case) and argon2id password hashes from
-// libsodium, never the passwords. The file is made by the first account
-// added; until then there are simply no accounts. Thread-safe; other
-// processes (the account commands) may change the file meanwhile.
+// libsodium, never the passwords. Thread-safe; other processes (the
+// account commands, other servers on the same store) may change them
+// meanwhile. A store that cannot be reached throws store::Unavailable.
 class AccountStore {
 public:
-  explicit AccountStore(std::filesystem::path database);
-  ~AccountStore();
+  explicit AccountStore(store::Database &db);
   AccountStore(const AccountStore &) = delete;
   AccountStore &operator=(const AccountStore &) = delete;
 
   enum class Change { Done, Exists, Missing, BadName, BadPassword, Failed };
-  Change add(std::string_view name, std::string_view password);
+  Change add(std::string_view name, std::string_view password, Role role = Role::User);
   Change remove(std::string_view name);
-  // Every user name, sorted; nullopt when the file cannot be read.
-  std::optional<std::vector<std::string>> names();
+  // Every user name of `role`, sorted; nullopt when the store cannot be read.
+  std::optional<std::vector<std::string>> names(Role role = Role::User);
 
-  // The user name as stored when `password` is that user's; nullopt for a
-  // wrong password and for an unknown user alike, which costs as much: a
-  // hash is checked either way.
-  std::optional<std::string> check(std::string_view name, std::string_view password);
+  // The user name as stored when `password` is that user's and the
+  // account has `role`; nullopt for a wrong password and for an unknown
+  // user alike, which costs as much: a hash is checked either way.
+  std::optional<std::string> check(std::string_view name, std::string_view password,
+                                   Role role = Role::User);
 
   // 2 to 32 characters: letters (ASCII, Latin-1 and Latin Extended, the
   // Welsh ẁ ẃ ẅ ỳ), digits, and inside the name spaces, '.', '-', '_' and
@@ -42,13 +46,11 @@ public:
   static bool is_valid_password(std::string_view password);
 
 private:
-  bool open(bool create); // mutex held
-  std::optional<std::string> stored_hash(std::string_view name, std::string &stored_name);
+  std::optional<std::string> stored_hash(std::string_view name, Role role,
+                                         std::string &stored_name);
   const std::string &dummy_hash();
 
-  std::filesystem::path path_;
-  std::mutex mutex_;
-  sqlite3 *db_ = nullptr;
+  store::Database &db_;
   std::once_flag dummy_once_;
   std::string dummy_hash_;
 };
