@@ -38,6 +38,7 @@ ScreenIntro::ScreenIntro(Services services, QObject* parent)
 {
     welcome_back_mc_.hide();
     connect(&promo_mc_, &PromoMC::new_screen_event, this, &Screen::new_screen_event);
+    connect(&promo_mc_, &PromoMC::item_viewed, this, &Screen::item_viewed);
 }
 
 ScreenIntro::~ScreenIntro() = default;

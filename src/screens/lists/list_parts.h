@@ -113,6 +113,7 @@ public:
 
     // The link this entry acts on: the chosen video link, game url or store page.
     QString link;
+    QString name; // the catalogue's name of what the entry opens (the use counts)
     QList<QMetaObject::Connection> actions;
     void unhook();
 

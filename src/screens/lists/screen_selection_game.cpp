@@ -103,6 +103,7 @@ void ScreenSelectionGame::build_entry(ListEntry& entry, const QDomElement& game)
     entry.set_texts(description(game),
                     Catalogue::field(game, QStringLiteral("game_img")));
     entry.link = url_for(game, services_.global.platform());
+    entry.name = Catalogue::field(game, QStringLiteral("game_name"));
     BasicButton* button = entry.download_btn();
     button->enable();
     button->set_button_vars({{QStringLiteral("game_type"), game_type_of(Catalogue::field(game, QStringLiteral("game_type")))},
@@ -122,6 +123,7 @@ void ScreenSelectionGame::game_tapped(ListEntry* entry)
     SoundControl::random_noise();
     const QVariantMap vars = entry->download_btn()->button_vars();
     current_url_ = vars.value(QStringLiteral("url")).toString();
+    emit item_viewed(QStringLiteral("game"), entry->name);
     if (vars.value(QStringLiteral("game_type")) == INTERNAL) {
         services_.global.game_link = current_url_;
         request_screen(ScreenConstants::SCREEN_GAME);

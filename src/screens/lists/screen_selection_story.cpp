@@ -94,6 +94,7 @@ void ScreenSelectionStory::build_entry(ListEntry& entry, const QDomElement& stor
     entry.set_texts(description(story),
                     Catalogue::field(story, QStringLiteral("story_img")));
     entry.link = url_for(story, services_.global.platform());
+    entry.name = Catalogue::field(story, QStringLiteral("story_name"));
     BasicButton* button = entry.download_btn();
     button->enable();
     button->set_btn_txt(download_txt_);
@@ -110,6 +111,7 @@ void ScreenSelectionStory::story_tapped(ListEntry* entry)
     if (!tap_counts())
         return;
     SoundControl::random_noise();
+    emit item_viewed(QStringLiteral("story"), entry->name);
     current_url_ = entry->download_btn()->button_vars().value(QStringLiteral("the_url")).toString();
     connection_check();
 }

@@ -142,6 +142,7 @@ void ScreenSelectionVideo::build_entry(ListEntry& entry, const QDomElement& vide
     entry.set_texts(description(video),
                     Catalogue::field(video, QStringLiteral("video_img")));
     entry.link = link_for(video, services_.global.platform());
+    entry.name = Catalogue::field(video, QStringLiteral("video_title"));
     entry.img_holder()->set_video_url(entry.link);
     const QString address = kept_ ? ListedSongs::keep_address(video) : QString();
     if (address.isEmpty())
@@ -192,6 +193,7 @@ void ScreenSelectionVideo::video_tapped(ListEntry* entry)
     unhook_list();
     question_.drop();
     services_.global.video_link = entry->link;
+    emit item_viewed(QStringLiteral("song"), entry->name);
     request_screen(ScreenConstants::SCREEN_VIDEO);
 }
 
