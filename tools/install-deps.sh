@@ -27,8 +27,12 @@ PACKAGES=(
   fonts-sil-andika
   # screenshots and media generation
   xvfb xauth ffmpeg
+  # the spoken names of catalogue entries the bundle has no recording of, made on the device
+  # (and their tests)
+  espeak-ng
 )
-# Only to remake the committed sounds (tools/make-game-sounds.sh): tools/install-deps.sh --sounds
+# Only to remake the committed sounds (tools/make-game-sounds.sh, tools/make-name-sounds.sh):
+# tools/install-deps.sh --sounds
 if [ "${1:-}" = "--sounds" ]; then
   PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng)
 fi

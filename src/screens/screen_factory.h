@@ -13,6 +13,7 @@ class Gallery;
 class Clock;
 class GlobalObject;
 class GrownUpsGate;
+class SpokenNames;
 class Audio;
 class Browser;
 class Http;
@@ -46,6 +47,8 @@ struct ScreenServices {
     // The grown-ups' gate before every link out, the e-mail form and signing in or out;
     // nullptr: those stay shut.
     GrownUpsGate* gate = nullptr;
+    // Names said on the first tap of a home tile, a list entry or a game card; nullptr: none.
+    SpokenNames* names = nullptr;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

@@ -52,6 +52,8 @@ private slots:
         QTest::newRow("gate on by default") << QStringList{} << QStringList{} << "gate" << "on";
         QTest::newRow("gate off") << QStringList{"--grown-ups-gate", "off"} << QStringList{} << "gate" << "off";
         QTest::newRow("gate off from env") << QStringList{} << QStringList{"PIBAPP_GROWN_UPS_GATE=off"} << "gate" << "off";
+        QTest::newRow("names on by default") << QStringList{} << QStringList{} << "names" << "on";
+        QTest::newRow("names off") << QStringList{"--spoken-names", "off"} << QStringList{} << "names" << "off";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
                                             << QStringList{} << "manufacturer" << "Android";
     }
@@ -74,7 +76,8 @@ private slots:
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
             {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation},
-            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}, {"gate", c.grown_ups_gate ? "on" : "off"}};
+            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}, {"gate", c.grown_ups_gate ? "on" : "off"},
+            {"names", c.spoken_names ? "on" : "off"}};
         QCOMPARE(fields.value(field), expected);
     }
 

@@ -22,29 +22,38 @@ QString CheckXMLUpdate::relative_path(const QString& address) const
 
 QDomDocument CheckXMLUpdate::local_read(const QString& relative) const
 {
+    QStringList notes;
+    QDomDocument doc = best_local(services_.files, relative, &notes);
+    for (const QString& note : std::as_const(notes))
+        trace(note);
+    return doc;
+}
+
+QDomDocument CheckXMLUpdate::best_local(const Files& files, const QString& relative, QStringList* notes)
+{
     QByteArray bytes;
     QString error;
     // A stored copy that does not parse (too deep, say) or lacks what the app needs gives way
     // to the bundle's.
     const QString name = QFileInfo(relative).completeBaseName();
-    if (services_.files.storage.read(relative, &bytes)) {
+    if (files.storage.read(relative, &bytes)) {
         QDomDocument doc = Catalogue::parse(bytes, &error);
         if (!doc.isNull() && !Catalogue::usable(name, doc, &error))
             doc.clear();
         if (!doc.isNull()) {
             // Texts the app gained after this copy was stored come from the bundle's copy.
             QByteArray bundled;
-            if (Catalogue::root_for(name) == u"language" && services_.files.bundle.read(relative, &bundled))
+            if (Catalogue::root_for(name) == u"language" && files.bundle.read(relative, &bundled))
                 Catalogue::add_missing_texts(doc, Catalogue::parse(bundled));
             return doc;
         }
-        trace(QStringLiteral("stored catalogue not used %1: %2").arg(relative, error));
+        *notes << QStringLiteral("stored catalogue not used %1: %2").arg(relative, error);
     }
-    if (!services_.files.bundle.read(relative, &bytes))
+    if (!files.bundle.read(relative, &bytes))
         return {};
     QDomDocument doc = Catalogue::parse(bytes, &error);
     if (doc.isNull())
-        trace(QStringLiteral("unreadable local catalogue %1: %2").arg(relative, error));
+        *notes << QStringLiteral("unreadable local catalogue %1: %2").arg(relative, error);
     return doc;
 }
 

@@ -35,6 +35,8 @@ public:
 
     // The best local copy; an empty document when there is none or it does not parse.
     QDomDocument quickLoadXML(const QString& address);
+    // The same for a relative path, on any thread: its trace lines go into notes.
+    static QDomDocument best_local(const Files& files, const QString& relative, QStringList* notes);
     // Reports xml_ready exactly once; offline, before it returns. deadline_ms 0: the request's own.
     void loadLatestXML(const QString& address, int deadline_ms = 0);
     // The last latest-copy load gave up on the server by time (idle timeout or deadline).

@@ -108,6 +108,8 @@ public:
 
     // The link this entry acts on: the chosen video link, game url or store page.
     QString link;
+    // What it is called (the song's, game's or book's name), said at a first tap.
+    QString name;
     QList<QMetaObject::Connection> actions;
     void unhook();
 

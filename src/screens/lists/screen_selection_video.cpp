@@ -4,6 +4,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 
@@ -19,6 +20,7 @@ CatalogueList::Params video_params()
     p.holder_row = QStringLiteral("show");
     p.entry_row = QStringLiteral("video");
     p.description_field = QStringLiteral("video_desc");
+    p.name_field = SpokenNames::VIDEO_FIELD;
     p.title_height = ScreenSelectionVideo::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionVideo::ENTRY_STEP;
     p.entry_top = ScreenSelectionVideo::ENTRY_TOP;
@@ -95,7 +97,7 @@ bool ScreenSelectionVideo::grey_picture(const ListEntry& entry, bool decoded) co
 
 void ScreenSelectionVideo::video_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
     unhook_list();

@@ -1,33 +1,16 @@
 #include "controls/gate/grown_ups_gate.h"
-#include "core/catalogue/catalogue.h"
 #include "core/cookie_object.h"
-#include "core/global_object.h"
 #include "core/screen_constants.h"
 #include "games/random_source.h"
-#include "platform/browser.h"
 #include "platform/camera/test_cameras.h"
-#include "platform/camera_info.h"
-#include "platform/file_area.h"
-#include "platform/http.h"
-#include "platform/lifecycle.h"
-#include "platform/manual_clock.h"
-#include "platform/stage.h"
 #include "screens/intro/screen_intro.h"
 #include "screens/photo/screen_photo.h"
-#include "screens/screen_factory.h"
-#include "shell/main_shell.h"
-#include "support/scripted_monitor.h"
-#include "support/shell_window.h"
+#include "support/app_window.h"
 
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 using namespace ScreenConstants;
 
@@ -38,73 +21,23 @@ using namespace ScreenConstants;
 class TestGatePlaces : public QObject {
     Q_OBJECT
 
-    struct App {
-        QTemporaryDir storage;
-        ScriptedMonitors monitors;
-        GlobalObject global{monitors.factory()};
-        Files files{FileArea(QStringLiteral(PIB_DATA_DIR), false), FileArea(storage.path(), true)};
-        Http http{10000};
-        ManualClock clock;
+    struct App : AppWindow {
         SeededRandom random{7};
         GrownUpsGate gate{{clock, random}};
-        FixedCameraInfo camera{true};
         TestCameras cameras{clock};
-        RecordingBrowser browser;
-        ManualLifecycle lifecycle;
-        Stage stage;
-        std::unique_ptr<Main> shell;
-        QQmlApplicationEngine engine;
-        QQuickWindow* window = nullptr;
+        ~App() { close_app(); }
 
-        // The shell on the screen, in English, online.
+        // The screen in English, the gate on, with the test cameras and a community site.
         bool open(const QString& screen, const QString& user = {})
         {
             if (!user.isEmpty())
                 CookieObject(global, storage.path()).save_userid(user);
-            const QUrl nowhere("http://127.0.0.1:1/");
-            shell = std::make_unique<Main>(Main::Services{
-                global, lifecycle, nullptr, "",
-                app_screens(ScreenServices{global, files, http, clock, camera, nowhere, stage, {}, browser,
-                                           monitors.factory(), QUrl("http://127.0.0.1:1/brand/"), nullptr, &cameras,
-                                           QUrl("http://127.0.0.1:1/community/"), nullptr, &gate}),
-                GlobalObject::Setup{storage.path(), "Android", nowhere, nowhere}, &gate});
-            window = open_shell_window(engine, *shell, stage);
-            if (!window)
-                return false;
-            shell->init([&](Main& m) {
-                monitors.last()->report(true);
-                m.set_language_texts(texts("en"), texts("cy"));
-                global.save_language("en");
-                m.update_lang();
-                m.change_screen(screen);
-            });
-            settle();
-            return shell->current_slug() == screen;
+            ScreenServices s = services();
+            s.cameras = &cameras;
+            s.community_url = QUrl("http://127.0.0.1:1/community/");
+            s.gate = &gate;
+            return AppWindow::open(screen, "en", s, &gate);
         }
-        ~App()
-        {
-            if (shell)
-                shell->clean_up();
-        }
-
-        QQuickItem* find(const QString& name, QQuickItem* from = nullptr) const
-        {
-            return visible_item(from ? from : window->contentItem(), name);
-        }
-        void tap(QQuickItem* item)
-        {
-            QVERIFY(item);
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
-            settle();
-        }
-        void tap(const QString& name, QQuickItem* from = nullptr)
-        {
-            QQuickItem* item = find(name, from);
-            QVERIFY2(item, qPrintable(name));
-            tap(item);
-        }
-        void settle() { QTest::qWait(20); }
 
         QQuickItem* gate_view() const { return find("grown_ups_gate"); }
         bool gate_up() const { return gate.shown() && gate_view() && find("panel", gate_view()); }
@@ -146,23 +79,7 @@ class TestGatePlaces : public QObject {
             }
             QVERIFY(!gate_up());
         }
-        void back_key()
-        {
-            shell->on_key_down(Qt::Key_Escape, 0);
-            settle();
-        }
-        template <typename S>
-        S* current() const
-        {
-            return qobject_cast<S*>(shell->current_screen());
-        }
     };
-
-    static QDomDocument texts(const QString& language)
-    {
-        QFile f(QStringLiteral(PIB_DATA_DIR "/xml/language_") + language + ".xml");
-        return f.open(QIODevice::ReadOnly) ? Catalogue::parse(f.readAll()) : QDomDocument();
-    }
 
 private slots:
     void initTestCase() { QGuiApplication::setFont(QFont(QStringLiteral("Andika"))); }
