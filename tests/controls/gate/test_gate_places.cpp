@@ -237,6 +237,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(booth->email_box()->shown(), 10000);
     }
 
+    // A grown-up at a keyboard types the digits.
+    void answered_from_the_keyboard()
+    {
+        App app;
+        QVERIFY(app.open(SCREEN_SELECTION_STORY));
+        app.tap("download_btn");
+        app.tap("ok_btn", app.find("msg_box"));
+        QVERIFY(app.gate_up());
+        const QList<int> answer = app.gate.answer();
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(app.window, Qt::Key(Qt::Key_0 + answer[i]));
+        QCOMPARE(app.gate.entered(), 2);
+        QVERIFY(app.browser.urls.isEmpty());
+        QTest::keyClick(app.window, Qt::Key(Qt::Key_0 + answer[2]));
+        QCOMPARE(app.browser.urls.size(), 1);
+    }
+
     // A screen that goes takes its question with it: the next screen is not asked for.
     void a_new_screen_closes_the_gate()
     {
