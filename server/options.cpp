@@ -58,6 +58,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.action = ParsedOptions::Action::Help;
       return parsed;
     }
+    if (name == "--no-request-log") {
+      if (value)
+        return fail("--no-request-log takes no value");
+      parsed.options.request_log = false;
+      continue;
+    }
     if (name == "--list-users") {
       if (value)
         return fail("--list-users takes no value");
@@ -69,7 +75,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     static constexpr std::string_view valued[] = {
         "--port",       "--content",        "--host",          "--max-hits",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
-        "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
+        "--studio-address", "--upload-expiry", "--outbox-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
         "--header-timeout", "--body-timeout", "--body-budget", "--address-body-budget",
         "--add-user", "--remove-user"};
@@ -124,6 +130,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad upload expiry '" + std::string(*value) + "' (1 to " +
                     std::to_string(mail::max_upload_expiry_option) + " seconds)");
       parsed.options.mail.upload_expiry = std::chrono::seconds(*seconds);
+    } else if (name == "--outbox-expiry") {
+      auto seconds = parse_count(*value, mail::max_outbox_expiry_option);
+      if (!seconds)
+        return fail("bad outbox expiry '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_outbox_expiry_option) + " seconds)");
+      parsed.options.mail.outbox_expiry = std::chrono::seconds(*seconds);
     } else if (name == "--mail-rate") {
       auto rate = parse_count(*value, mail::max_rate_option);
       if (!rate)
@@ -201,10 +213,10 @@ std::string usage_text(std::string_view program,
   text += program;
   text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
           "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
-          "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
-          "       [--mail-attempts N] [--mail-retry SECONDS]\n"
+          "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--outbox-expiry SECONDS]\n"
+          "       [--mail-rate N] [--mail-attempts N] [--mail-retry SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
-          "       [--body-budget MIB] [--address-body-budget MIB] [--help]\n";
+          "       [--body-budget MIB] [--address-body-budget MIB] [--no-request-log] [--help]\n";
   text += "       ";
   text += program;
   text += " [--state-dir DIR] --add-user NAME | --remove-user NAME | --list-users\n"
@@ -228,6 +240,10 @@ std::string usage_text(std::string_view program,
   text += defaults.state_dir.empty() ? std::string("none") : defaults.state_dir;
   text += ")\n  --outbox DIR   where delivered e-mails are written as .eml files\n"
           "                 (default: outbox/ in the state folder)\n"
+          "  --outbox-expiry SECONDS  an e-mail in the outbox (with its photo) is\n"
+          "                 deleted this long after it was written (default ";
+  text += std::to_string(mail.outbox_expiry.count());
+  text += ")\n"
           "  --smtp-url URL send e-mails by SMTP instead, smtp://HOST:PORT or\n"
           "                 smtps://HOST:PORT; a login comes from PIB_SMTP_USER\n"
           "                 and PIB_SMTP_PASSWORD\n"
@@ -269,6 +285,7 @@ std::string usage_text(std::string_view program,
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"
           "  --list-users   list the community users\n"
+          "  --no-request-log  no line on stdout for each request\n"
           "  --help         show this text\n";
   return text;
 }

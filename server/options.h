@@ -27,6 +27,7 @@ struct ServerOptions {
   mail::MailOptions mail;
   community::CommunityOptions community;
   ConnectionLimits connections;
+  bool request_log = true; // one line a request on stdout; --no-request-log: none
   // Instead of serving: an account command on the user `account_name`.
   community::AccountCommand command = community::AccountCommand::None;
   std::string account_name;
@@ -53,7 +54,7 @@ struct ParsedOptions {
 // --login-attempts N, the connection deadlines --header-timeout SECONDS
 // and --body-timeout SECONDS (1 to max_timeout_option), the bounds on
 // request bodies in flight --body-budget MIB and --address-body-budget MIB
-// (min_body_budget_option to max_body_budget_option), one of the commands
+// (min_body_budget_option to max_body_budget_option), --no-request-log, one of the commands
 // --add-user NAME, --remove-user NAME, --list-users, and --help;
 // "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,

@@ -47,7 +47,8 @@ ScreenFactory app_screens(ScreenServices services)
         const CatalogueList::Services list{services.global, services.files, services.http, services.clock,
                                            services.gate, services.names};
         if (name == SCREEN_SELECTION_VIDEO)
-            return std::make_unique<ScreenSelectionVideo>(list);
+            return std::make_unique<ScreenSelectionVideo>(
+                ScreenSelectionVideo::Services{list, services.kept});
         if (name == SCREEN_SELECTION_GAME)
             return std::make_unique<ScreenSelectionGame>(
                 ScreenSelectionGame::Services{list, services.browser, services.monitors, services.brand_url});
@@ -56,7 +57,7 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
                 ScreenVideo::Services{services.global, services.clock, services.stage, services.players,
-                                      services.http.deadline_ms()});
+                                      services.http.deadline_ms(), services.kept});
         if (name == SCREEN_PHOTO) {
             ScreenPhoto::Services photo{services.global, services.clock,
                                         services.cameras ? *services.cameras : *no_cameras, services.files.bundle};

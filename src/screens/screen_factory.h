@@ -17,6 +17,7 @@ class SpokenNames;
 class Audio;
 class Browser;
 class Http;
+class KeptSongs;
 class Stage;
 class VideoPlayer;
 struct Files;
@@ -44,9 +45,11 @@ struct ScreenServices {
     QUrl community_url = {};
     // The device's gallery, where the photo booth saves; nullptr: none.
     Gallery* gallery = nullptr;
-    // The grown-ups' gate before every link out, the e-mail form and signing in or out;
-    // nullptr: those stay shut.
+    // The grown-ups' gate before every link out, the e-mail form, signing in or out and
+    // removing kept songs; nullptr: those stay shut.
     GrownUpsGate* gate = nullptr;
+    // The songs kept for offline play; nullptr: none are kept.
+    KeptSongs* kept = nullptr;
     // Names said on the first tap of a home tile, a list entry or a game card; nullptr: none.
     SpokenNames* names = nullptr;
 };

@@ -73,7 +73,7 @@ NameCache::Plan NameCache::plan(const Files& files, Limits limits)
     QSet<QString> wanted;
     bool full = false;
     for (const QString& catalogue : catalogues()) {
-        const QDomDocument doc = CheckXMLUpdate::best_local(files, catalogue, &out.notes);
+        const QDomDocument doc = CheckXMLUpdate::local_copy(files, catalogue, &out.notes);
         for (const SpokenNames::Name& name : SpokenNames::names_in(doc, language_of(catalogue))) {
             if (wanted.contains(name.key))
                 continue;
