@@ -38,6 +38,9 @@ PACKAGES=(
   # the package test: the Debian packages' dependencies (dpkg-shlibdeps), their metadata and
   # desktop entry and man pages checked, the service's unit verified
   dpkg-dev appstream desktop-file-utils man-db systemd
+  # the spoken names of catalogue entries the bundle has no recording of, made on the device
+  # (and their tests)
+  espeak-ng
 )
 
 for arg in "$@"; do

@@ -113,7 +113,9 @@ public:
 
     // The link this entry acts on: the chosen video link, game url or store page.
     QString link;
-    QString name; // the catalogue's name of what the entry opens (the use counts)
+    // What it is called (the song's, game's or book's name): said at a first tap, and the name
+    // its use is counted by.
+    QString name;
     QList<QMetaObject::Connection> actions;
     void unhook();
 

@@ -3,6 +3,7 @@
 #include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "platform/browser.h"
@@ -18,6 +19,7 @@ CatalogueList::Params game_params()
     p.container_name = QStringLiteral("game_holder_mc");
     p.holder_row = QStringLiteral("game");
     p.description_field = QStringLiteral("game_desc");
+    p.name_field = SpokenNames::GAME_FIELD;
     p.title_height = ScreenSelectionGame::TITLE_HEIGHT;
     p.holder_height = ScreenSelectionGame::HOLDER_HEIGHT;
     p.padding = ScreenSelectionGame::PADDING;
@@ -103,7 +105,6 @@ void ScreenSelectionGame::build_entry(ListEntry& entry, const QDomElement& game)
     entry.set_texts(description(game),
                     Catalogue::field(game, QStringLiteral("game_img")));
     entry.link = url_for(game, services_.global.platform());
-    entry.name = Catalogue::field(game, QStringLiteral("game_name"));
     BasicButton* button = entry.download_btn();
     button->enable();
     button->set_button_vars({{QStringLiteral("game_type"), game_type_of(Catalogue::field(game, QStringLiteral("game_type")))},
@@ -118,7 +119,7 @@ void ScreenSelectionGame::hook_entry(ListEntry& entry)
 
 void ScreenSelectionGame::game_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
     const QVariantMap vars = entry->download_btn()->button_vars();

@@ -4,6 +4,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "platform/browser.h"
@@ -20,6 +21,7 @@ CatalogueList::Params story_params()
     p.holder_row = QStringLiteral("category");
     p.entry_row = QStringLiteral("story");
     p.description_field = QStringLiteral("story_desc");
+    p.name_field = SpokenNames::STORY_FIELD;
     p.title_height = ScreenSelectionStory::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionStory::ENTRY_STEP;
     p.entry_top = ScreenSelectionStory::ENTRY_TOP;
@@ -94,7 +96,6 @@ void ScreenSelectionStory::build_entry(ListEntry& entry, const QDomElement& stor
     entry.set_texts(description(story),
                     Catalogue::field(story, QStringLiteral("story_img")));
     entry.link = url_for(story, services_.global.platform());
-    entry.name = Catalogue::field(story, QStringLiteral("story_name"));
     BasicButton* button = entry.download_btn();
     button->enable();
     button->set_btn_txt(download_txt_);
@@ -108,7 +109,7 @@ void ScreenSelectionStory::hook_entry(ListEntry& entry)
 
 void ScreenSelectionStory::story_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
     emit item_viewed(QStringLiteral("story"), entry->name);

@@ -6,6 +6,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/offline/kept_songs.h"
 #include "core/offline/listed_songs.h"
 #include "core/screen_constants.h"
@@ -24,6 +25,7 @@ CatalogueList::Params video_params()
     p.holder_row = QStringLiteral("show");
     p.entry_row = QStringLiteral("video");
     p.description_field = QStringLiteral("video_desc");
+    p.name_field = SpokenNames::VIDEO_FIELD;
     p.title_height = ScreenSelectionVideo::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionVideo::ENTRY_STEP;
     p.entry_top = ScreenSelectionVideo::ENTRY_TOP;
@@ -142,7 +144,6 @@ void ScreenSelectionVideo::build_entry(ListEntry& entry, const QDomElement& vide
     entry.set_texts(description(video),
                     Catalogue::field(video, QStringLiteral("video_img")));
     entry.link = link_for(video, services_.global.platform());
-    entry.name = Catalogue::field(video, QStringLiteral("video_title"));
     entry.img_holder()->set_video_url(entry.link);
     const QString address = kept_ ? ListedSongs::keep_address(video) : QString();
     if (address.isEmpty())
@@ -187,7 +188,7 @@ void ScreenSelectionVideo::show_kept(const QString& address)
 
 void ScreenSelectionVideo::video_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
     unhook_list();
