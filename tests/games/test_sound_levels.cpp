@@ -173,8 +173,8 @@ private slots:
                                                          together({AllSounds::HIT, AllSounds::WRONG})},
                                                    each({AllSounds::RIGHT}), each({AllSounds::SONG})}
                                    << -2.17;
-        // A header and a lost ball are never together: each alone.
-        QTest::newRow("ballGame") << QList<Layer>{each({BallGame::BOUNCE, BallGame::COMPLETE})} << -0.99;
+        // A header and a lost ball (its cheer in either language) are never together: each alone.
+        QTest::newRow("ballGame") << QList<Layer>{each({BallGame::BOUNCE, BallGame::COMPLETE, BallGame::COMPLETE_EN})} << -0.99;
         // Both hands flat on the kit: all six drums in one instant; a further finger strikes
         // any one of them again.
         QTest::newRow("drumkit") << QList<Layer>{Layer{together(Drumkit::sounds())}, each(Drumkit::sounds())}
