@@ -175,9 +175,9 @@ ViewsPage AnalyticsStore::page(std::size_t page, std::size_t limit) const {
   return out;
 }
 
-void register_analytics_routes(Router &router, AnalyticsStore &store) {
-  router.post("/analytics/collect", max_analytics_body, [&store](const Request &req,
-                                                                 Response &res) {
+void register_analytics_routes(Router &router, AnalyticsStore &store, HitObserver observer) {
+  router.post("/analytics/collect", max_analytics_body, [&store, observer](const Request &req,
+                                                                           Response &res) {
     RequestBody body = read_request_body(req, max_analytics_body);
     if (body.outcome != RequestBody::Outcome::Complete) {
       refuse_request_body(body, res);
@@ -197,6 +197,8 @@ void register_analytics_routes(Router &router, AnalyticsStore &store) {
       res.status = 413;
       return;
     }
+    if (observer)
+      observer(hit);
     res.status = 204;
   });
 

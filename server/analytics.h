@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,8 +68,11 @@ private:
   std::deque<std::string> hits_; // each one JSON object
 };
 
+// Called with each hit kept, on a connection thread.
+using HitObserver = std::function<void(const FormFields &hit)>;
+
 // Installs POST /analytics/collect and GET /analytics/views.
 void register_analytics_routes(Router &router,
-                               AnalyticsStore &store);
+                               AnalyticsStore &store, HitObserver observer = {});
 
 } // namespace pib

@@ -7,7 +7,8 @@
 // Uploads, the outbox and the accounts live in the state folder, which is
 // never served; it is made when something is first stored there.
 //
-// --add-user, --remove-user and --list-users change or list the accounts
+// --add-user, --remove-user, --list-users and their --*-staff kin change or
+// list the accounts
 // and exit (0 done, 1 refused) without serving.
 //
 // stdout: first "listening on http://HOST:PORT/", then one line per
@@ -31,6 +32,7 @@
 #include "private_files.h"
 #include "request_log.h"
 #include "static_files.h"
+#include "studio/studio_site.h"
 
 #include <curl/curl.h>
 #include <sodium.h>
@@ -55,6 +57,9 @@
 #ifndef PIB_DEFAULT_SERVER_CONTENT_DIR
 #define PIB_DEFAULT_SERVER_CONTENT_DIR "content"
 #endif
+#ifndef PIB_DEFAULT_CONTENT_TOOL
+#define PIB_DEFAULT_CONTENT_TOOL ""
+#endif
 #ifndef PIB_DEFAULT_PORT
 #define PIB_DEFAULT_PORT 8765
 #endif
@@ -73,6 +78,7 @@ int main(int argc, char **argv) {
   defaults.content = {{PIB_DEFAULT_CONTENT_DIR, false},
                       {PIB_DEFAULT_SERVER_CONTENT_DIR, true}};
   defaults.state_dir = pib::default_state_dir();
+  defaults.studio.content_tool = PIB_DEFAULT_CONTENT_TOOL;
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   pib::ParsedOptions parsed = pib::parse_options(args, defaults);
@@ -139,13 +145,24 @@ int main(int argc, char **argv) {
   pib::mail::MailService mail(options.mail, state_dir,
                               pib::mail::make_delivery(options.mail, state_dir));
   pib::community::CommunitySite community(options.community, state_dir);
+  pib::studio::ViewTally views;
+  pib::studio::TallyUseData use(views, [&mail] {
+    const pib::mail::MailQueue::Summary queue = mail.queue().summary();
+    return pib::studio::QueueState{queue.waiting, queue.oldest_ms / 1000, queue.retrying,
+                                   queue.dropped, mail.uploads().count()};
+  });
+  pib::studio::StudioSite studio(options.studio, options.community.login_attempts,
+                                 community.accounts(), state_dir, content.roots, use);
   pib::Router router;
   router.get("/", [](const pib::Request &, pib::Response &res) {
     res.set_content("pib content server\n", "text/plain; charset=utf-8");
   });
-  pib::register_analytics_routes(router, analytics);
+  pib::register_analytics_routes(router, analytics, [&views, &studio](const pib::FormFields &hit) {
+    views.record(hit, pib::studio::day_text(studio.clock().now()));
+  });
   mail.register_routes(router);
   community.register_routes(router);
+  studio.register_routes(router);
   pib::register_static_routes(router, std::move(content.roots));
 
   pib::HttpServer server(std::move(router), options.connections,

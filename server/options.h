@@ -5,6 +5,7 @@
 #include "community/community_options.h"
 #include "connections.h"
 #include "mail/mail_options.h"
+#include "studio/studio_options.h"
 
 #include <filesystem>
 #include <string>
@@ -26,6 +27,7 @@ struct ServerOptions {
   std::string state_dir; // private state; empty: default_state_dir()
   mail::MailOptions mail;
   community::CommunityOptions community;
+  studio::StudioOptions studio;
   ConnectionLimits connections;
   // Instead of serving: an account command on the user `account_name`.
   community::AccountCommand command = community::AccountCommand::None;
@@ -53,8 +55,11 @@ struct ParsedOptions {
 // --login-attempts N, the connection deadlines --header-timeout SECONDS
 // and --body-timeout SECONDS (1 to max_timeout_option), the bounds on
 // request bodies in flight --body-budget MIB and --address-body-budget MIB
-// (min_body_budget_option to max_body_budget_option), one of the commands
-// --add-user NAME, --remove-user NAME, --list-users, and --help;
+// (min_body_budget_option to max_body_budget_option), the studio's
+// --studio-source DIR (repeatable), --publish-url URL, --content-tool PATH,
+// --studio-session-minutes N and --clock-file FILE, one of the commands
+// --add-user NAME, --remove-user NAME, --list-users, --add-staff NAME,
+// --remove-staff NAME, --list-staff, and --help;
 // "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);

@@ -6,7 +6,9 @@
 
 namespace pib::community {
 
-enum class AccountCommand { None, Add, Remove, List };
+// The *Staff commands work on the studio's staff accounts, the others on
+// the community users.
+enum class AccountCommand { None, Add, Remove, List, AddStaff, RemoveStaff, ListStaff };
 
 // Runs one account command on the accounts of `state_dir`; the exit code
 // (0 done, 1 refused or failed). Add reads the password from standard

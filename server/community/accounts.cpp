@@ -1,6 +1,7 @@
 #include "community/accounts.h"
 
 #include "private_files.h"
+#include "sqlite_statement.h"
 #include "text.h"
 
 #include <sodium.h>
@@ -52,6 +53,10 @@ bool verify_password(const std::string &hash, std::string_view password) {
                                   password.size()) == 0;
 }
 
+std::string_view role_text(AccountStore::Role role) {
+  return role == AccountStore::Role::Staff ? "staff" : "user";
+}
+
 bool is_name_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9') ||
@@ -62,32 +67,6 @@ bool is_name_letter(char32_t c) {
 bool is_name_joiner(char32_t c) {
   return c == ' ' || c == '.' || c == '-' || c == '_' || c == '\'' || c == 0x2019;
 }
-
-// Runs one statement with text parameters bound in order.
-class Statement {
-public:
-  Statement(sqlite3 *db, const char *sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
-      statement_ = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  bool ok() const { return statement_ != nullptr; }
-  void bind(int index, std::string_view text) {
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
-  }
-  void bind(int index, long long value) { sqlite3_bind_int64(statement_, index, value); }
-  int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
-  std::string text(int column) const {
-    const auto *value = sqlite3_column_text(statement_, column);
-    return value ? std::string(reinterpret_cast<const char *>(value),
-                               static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                 : std::string();
-  }
-
-private:
-  sqlite3_stmt *statement_ = nullptr;
-};
 
 } // namespace
 
@@ -124,8 +103,26 @@ bool AccountStore::open(bool create) {
                    "CREATE TABLE IF NOT EXISTS accounts ("
                    " name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
                    " password_hash TEXT NOT NULL,"
-                   " created INTEGER NOT NULL)",
+                   " created INTEGER NOT NULL,"
+                   " role TEXT NOT NULL DEFAULT 'user')",
                    nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  // Files from before roles: every account in them is a community user.
+  // Another process may add the column meanwhile.
+  auto has_roles = [this] {
+    sqlite3_stmt *probe = nullptr;
+    const bool ok = sqlite3_prepare_v2(db_, "SELECT role FROM accounts LIMIT 0", -1, &probe,
+                                       nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    return ok;
+  };
+  if (!has_roles() &&
+      sqlite3_exec(db_, "ALTER TABLE accounts ADD COLUMN role TEXT NOT NULL DEFAULT 'user'",
+                   nullptr, nullptr, nullptr) != SQLITE_OK &&
+      !has_roles()) {
     sqlite3_close(db_);
     db_ = nullptr;
     return false;
@@ -150,8 +147,8 @@ bool AccountStore::is_valid_password(std::string_view password) {
   return password.size() >= 6 && password.size() <= 1024;
 }
 
-AccountStore::Change AccountStore::add(std::string_view name,
-                                       std::string_view password) {
+AccountStore::Change AccountStore::add(std::string_view name, std::string_view password,
+                                       Role role) {
   if (!is_valid_name(name))
     return Change::BadName;
   if (!is_valid_password(password))
@@ -162,8 +159,9 @@ AccountStore::Change AccountStore::add(std::string_view name,
   std::lock_guard lock(mutex_);
   if (!open(true))
     return Change::Failed;
-  Statement insert(db_, "INSERT INTO accounts (name, password_hash, created)"
-                        " VALUES (?1, ?2, ?3)");
+  Statement insert(db_, "INSERT INTO accounts (name, password_hash, created, role)"
+                        " VALUES (?1, ?2, ?3, ?4)");
+  insert.bind(4, role_text(role));
   insert.bind(1, name);
   insert.bind(2, hash);
   insert.bind(3, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -179,23 +177,56 @@ AccountStore::Change AccountStore::add(std::string_view name,
   }
 }
 
-AccountStore::Change AccountStore::remove(std::string_view name) {
+AccountStore::Change AccountStore::remove(std::string_view name, Role role) {
   std::lock_guard lock(mutex_);
   if (!open(false))
     return Change::Missing;
-  Statement erase(db_, "DELETE FROM accounts WHERE name = ?1");
+  Statement erase(db_, "DELETE FROM accounts WHERE name = ?1 AND role = ?2");
   erase.bind(1, name);
+  erase.bind(2, role_text(role));
   if (erase.step() != SQLITE_DONE)
     return Change::Failed;
   return sqlite3_changes(db_) > 0 ? Change::Done : Change::Missing;
 }
 
-std::optional<std::vector<std::string>> AccountStore::names() {
+AccountStore::Change AccountStore::set_password(std::string_view name,
+                                                std::string_view password, Role role) {
+  if (!is_valid_password(password))
+    return Change::BadPassword;
+  if (!has(name, role))
+    return Change::Missing;
+  std::string hash;
+  if (!hash_password(password, hash))
+    return Change::Failed;
+  std::lock_guard lock(mutex_);
+  if (!open(false))
+    return Change::Missing;
+  Statement update(db_, "UPDATE accounts SET password_hash = ?1 WHERE name = ?2 AND role = ?3");
+  update.bind(1, hash);
+  update.bind(2, name);
+  update.bind(3, role_text(role));
+  if (update.step() != SQLITE_DONE)
+    return Change::Failed;
+  return sqlite3_changes(db_) > 0 ? Change::Done : Change::Missing;
+}
+
+bool AccountStore::has(std::string_view name, Role role) {
+  std::lock_guard lock(mutex_);
+  if (!open(false))
+    return false;
+  Statement select(db_, "SELECT 1 FROM accounts WHERE name = ?1 AND role = ?2");
+  select.bind(1, name);
+  select.bind(2, role_text(role));
+  return select.step() == SQLITE_ROW;
+}
+
+std::optional<std::vector<std::string>> AccountStore::names(Role role) {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   if (!open(false))
     return out;
-  Statement select(db_, "SELECT name FROM accounts ORDER BY name");
+  Statement select(db_, "SELECT name FROM accounts WHERE role = ?1 ORDER BY name");
+  select.bind(1, role_text(role));
   int step;
   while ((step = select.step()) == SQLITE_ROW)
     out.push_back(select.text(0));
@@ -204,13 +235,14 @@ std::optional<std::vector<std::string>> AccountStore::names() {
   return out;
 }
 
-std::optional<std::string> AccountStore::stored_hash(std::string_view name,
+std::optional<std::string> AccountStore::stored_hash(std::string_view name, Role role,
                                                      std::string &stored_name) {
   std::lock_guard lock(mutex_);
   if (!open(false))
     return std::nullopt;
-  Statement select(db_, "SELECT name, password_hash FROM accounts WHERE name = ?1");
+  Statement select(db_, "SELECT name, password_hash FROM accounts WHERE name = ?1 AND role = ?2");
   select.bind(1, name);
+  select.bind(2, role_text(role));
   if (select.step() != SQLITE_ROW)
     return std::nullopt;
   stored_name = select.text(0);
@@ -229,9 +261,9 @@ const std::string &AccountStore::dummy_hash() {
 }
 
 std::optional<std::string> AccountStore::check(std::string_view name,
-                                               std::string_view password) {
+                                               std::string_view password, Role role) {
   std::string stored_name;
-  const std::optional<std::string> hash = stored_hash(name, stored_name);
+  const std::optional<std::string> hash = stored_hash(name, role, stored_name);
   if (!hash) {
     verify_password(dummy_hash(), password);
     return std::nullopt;

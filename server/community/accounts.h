@@ -13,7 +13,9 @@ namespace pib::community {
 
 // Accounts of the community site in an SQLite file: user names (matched
 // without regard to ASCII case) and argon2id password hashes from
-// libsodium, never the passwords. The file is made by the first account
+// libsodium, never the passwords. Each account has a role: a community
+// user, or staff of the studio; a name is one account, of one role, and
+// every call works on the accounts of the role it is given. The file is made by the first account
 // added; until then there are simply no accounts. Thread-safe; other
 // processes (the account commands) may change the file meanwhile.
 class AccountStore {
@@ -23,16 +25,23 @@ public:
   AccountStore(const AccountStore &) = delete;
   AccountStore &operator=(const AccountStore &) = delete;
 
+  enum class Role { User, Staff };
   enum class Change { Done, Exists, Missing, BadName, BadPassword, Failed };
-  Change add(std::string_view name, std::string_view password);
-  Change remove(std::string_view name);
-  // Every user name, sorted; nullopt when the file cannot be read.
-  std::optional<std::vector<std::string>> names();
+  Change add(std::string_view name, std::string_view password, Role role = Role::User);
+  Change remove(std::string_view name, Role role = Role::User);
+  // A new password for an account of `role`.
+  Change set_password(std::string_view name, std::string_view password,
+                      Role role = Role::User);
+  // Every name of `role`, sorted; nullopt when the file cannot be read.
+  std::optional<std::vector<std::string>> names(Role role = Role::User);
+  // Whether `name` is an account of `role`.
+  bool has(std::string_view name, Role role);
 
-  // The user name as stored when `password` is that user's; nullopt for a
-  // wrong password and for an unknown user alike, which costs as much: a
-  // hash is checked either way.
-  std::optional<std::string> check(std::string_view name, std::string_view password);
+  // The user name as stored when `password` is that user's and the account
+  // has `role`; nullopt for a wrong password, an unknown user and another
+  // role alike, which cost as much: a hash is checked either way.
+  std::optional<std::string> check(std::string_view name, std::string_view password,
+                                   Role role = Role::User);
 
   // 2 to 32 characters: letters (ASCII, Latin-1 and Latin Extended, the
   // Welsh ẁ ẃ ẅ ỳ), digits, and inside the name spaces, '.', '-', '_' and
@@ -43,7 +52,8 @@ public:
 
 private:
   bool open(bool create); // mutex held
-  std::optional<std::string> stored_hash(std::string_view name, std::string &stored_name);
+  std::optional<std::string> stored_hash(std::string_view name, Role role,
+                                         std::string &stored_name);
   const std::string &dummy_hash();
 
   std::filesystem::path path_;

@@ -113,6 +113,23 @@ std::chrono::seconds MailQueue::delay_after(std::size_t tries) const {
 
 std::size_t MailQueue::count() const { return queued_names(folder_).size(); }
 
+MailQueue::Summary MailQueue::summary() const {
+  Summary out;
+  const std::vector<Name> names = queued_names(folder_);
+  out.waiting = names.size();
+  out.dropped = dropped_;
+  for (const Name &name : names) {
+    if (name.tries > 0)
+      ++out.retrying;
+  }
+  if (!names.empty()) {
+    const std::string_view stamp = std::string_view(names.front().base).substr(prefix.size(), 16);
+    for (char c : stamp)
+      out.oldest_ms = c >= '0' && c <= '9' ? out.oldest_ms * 10 + (c - '0') : out.oldest_ms;
+  }
+  return out;
+}
+
 MailQueue::Queued MailQueue::enqueue(std::string_view kind, std::string_view sender,
                                      std::string_view recipient, std::string_view message) {
   if (count() >= max_queued_)
@@ -181,6 +198,7 @@ void MailQueue::deliver(const Entry &entry) {
   const std::optional<Envelope> envelope = read_envelope(path);
   if (!envelope) {
     report_error("a queued e-mail could not be read and is dropped");
+    ++dropped_;
     fs::remove(path, ec);
     return;
   }
@@ -201,6 +219,7 @@ void MailQueue::deliver(const Entry &entry) {
   if (result.permanent || tries >= attempts_) {
     report_error("mail delivery failed: " + envelope->kind + " is dropped after " +
                  std::to_string(tries) + (tries == 1 ? " try: " : " tries: ") + result.error);
+    ++dropped_;
     forget();
     return;
   }
@@ -210,6 +229,7 @@ void MailQueue::deliver(const Entry &entry) {
   fs::rename(path, folder_ / file_name(entry.base, tries), ec);
   if (ec) {
     report_error("mail delivery failed: " + envelope->kind + " is dropped: " + ec.message());
+    ++dropped_;
     forget();
     return;
   }

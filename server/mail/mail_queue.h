@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -46,6 +47,15 @@ public:
   std::size_t count() const;
   const std::filesystem::path &folder() const { return folder_; }
 
+  // What the queue holds, without a word of the messages or their addresses.
+  struct Summary {
+    std::size_t waiting = 0;
+    std::int64_t oldest_ms = 0;   // when the oldest waiting came (ms since 1970); 0: none
+    std::size_t retrying = 0;     // waiting after a failed try
+    std::size_t dropped = 0;      // given up since the start
+  };
+  Summary summary() const;
+
   // The wait after `tries` failed tries: retry_delay doubled each time,
   // at most an hour.
   std::chrono::seconds delay_after(std::size_t tries) const;
@@ -69,6 +79,7 @@ private:
   bool stopping_ = false;
   bool arrived_ = false; // a message came while the worker looked
   std::atomic<bool> abandon_{false};
+  std::atomic<std::size_t> dropped_{0};
   // Not before this time: entries waiting after a failed try.
   std::map<std::string, std::chrono::steady_clock::time_point> not_before_;
   std::thread worker_;
