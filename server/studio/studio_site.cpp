@@ -124,7 +124,7 @@ std::string token_field(const Context &ctx) {
 
 void studio_headers(Response &res) {
   res.set_header("Content-Security-Policy",
-                 "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; "
+                 "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; connect-src 'self'; "
                  "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
   res.set_header("X-Content-Type-Options", "nosniff");
   // Same-origin forms still name their origin (no-referrer would make it "null").

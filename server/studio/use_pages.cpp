@@ -166,7 +166,8 @@ void StudioSite::use_page(Context &ctx, const Request &req, Response &res, bool 
     }
     body += chart_svg(ctx, std::string("chart-") + kind.key,
                       studio::fill(ctx.lang, W::chart_label, title, first_day, last_day), days, per_day);
-    body += "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" + esc(title) +
+    body += "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" + esc(title) + " – " +
+            std::string(ctx.say(W::views)) +
             "\"><table class=\"counts\"><thead><tr><th scope=\"col\">" + std::string(ctx.say(W::item)) +
             "</th><th scope=\"col\">" + std::string(ctx.say(W::language_name_en)) + "</th><th scope=\"col\">" +
             std::string(ctx.say(W::language_name_cy)) + "</th><th scope=\"col\">" + std::string(ctx.say(W::total)) +
