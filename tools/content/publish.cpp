@@ -442,8 +442,9 @@ int status(const QString& root_path, QTextStream& out, QTextStream& err)
         err << "pib-content status: " << root_path << " has no live generation\n";
         return 1;
     }
-    out << "live: generation " << live << ", published " << r.published << " for " << r.base_url
-        << (r.by.isEmpty() ? QString() : QStringLiteral(" by %1").arg(r.by)) << "\n";
+    out << "live: generation " << live << ", published " << r.published << " for " << r.base_url << "\n";
+    if (!r.by.isEmpty())
+        out << "  by " << r.by << "\n";
     if (r.kind == u"rollback")
         out << "  a rollback: the content of generation " << r.content_of << " again\n";
     else
