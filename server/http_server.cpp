@@ -2,6 +2,7 @@
 
 #include "body_budget.h"
 #include "console.h"
+#include "cpu_cores.h"
 #include "text.h"
 #include "work_pool.h"
 
@@ -686,13 +687,14 @@ struct HttpServer::Impl {
     shared.limits = limits;
     shared.log = std::move(log);
     shared.budget = std::make_unique<BodyBudget>(limits.body_budget, limits.address_body_budget);
+    const unsigned cores = usable_cores();
     if (threads == 0)
-      threads = std::max(1u, std::thread::hardware_concurrency());
+      threads = cores;
     for (unsigned i = 0; i < threads; ++i)
       shared.loops.push_back(loops.emplace_back(std::make_unique<Loop>()).get());
     acceptor.emplace(loops.front()->io);
     accept_retry.emplace(loops.front()->io);
-    blocking.emplace(std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
+    blocking.emplace(std::clamp(cores, 4u, 16u));
     shared.blocking = &*blocking;
   }
 

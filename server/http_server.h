@@ -37,7 +37,8 @@ using RequestLog = std::function<void(const Request &request, int status,
 
 class HttpServer {
 public:
-  // `threads`: connection threads, 0 for one per core.
+  // `threads`: connection threads, 0 for one per core this process may use (its affinity
+  // mask); the pool of blocking handlers is sized from those cores too.
   HttpServer(Router router, ConnectionLimits limits, RequestLog log,
              unsigned threads = 0);
   ~HttpServer(); // stops

@@ -12,7 +12,7 @@
 // and exit (0 done, 1 refused) without serving.
 //
 // stdout: first "listening on http://HOST:PORT/", then one line per
-// request (see request_log.h). Errors go to stderr. Exit codes: 0 after
+// request (see request_log.h) unless --no-request-log. Errors go to stderr. Exit codes: 0 after
 // SIGTERM/SIGINT or --help, 1 for bad options or content folders, 2 when
 // the address cannot be bound (e.g. the port is taken).
 //
@@ -28,6 +28,7 @@
 #include "http.h"
 #include "http_server.h"
 #include "mail/mail_service.h"
+#include "mail/outbox.h"
 #include "options.h"
 #include "private_files.h"
 #include "request_log.h"
@@ -144,6 +145,11 @@ int main(int argc, char **argv) {
   pib::AnalyticsStore analytics(options.max_hits);
   pib::mail::MailService mail(options.mail, state_dir,
                               pib::mail::make_delivery(options.mail, state_dir));
+  // The outbox, when messages go there, keeps each one for a set time only.
+  std::unique_ptr<pib::mail::OutboxKeeper> outbox_keeper;
+  if (options.mail.smtp_url.empty())
+    outbox_keeper = std::make_unique<pib::mail::OutboxKeeper>(
+        pib::mail::outbox_folder(options.mail, state_dir), options.mail.outbox_expiry);
   pib::community::CommunitySite community(options.community, state_dir);
   pib::studio::ViewTally views;
   pib::studio::TallyUseData use(views, [&mail] {
@@ -165,11 +171,12 @@ int main(int argc, char **argv) {
   studio.register_routes(router);
   pib::register_static_routes(router, std::move(content.roots));
 
-  pib::HttpServer server(std::move(router), options.connections,
-                         [](const pib::Request &req, int status, std::uint64_t bytes) {
-                           pib::print_line(stdout, pib::log_line(req.method, req.path,
-                                                                 status, bytes));
-                         });
+  pib::RequestLog log;
+  if (options.request_log)
+    log = [](const pib::Request &req, int status, std::uint64_t bytes) {
+      pib::print_line(stdout, pib::log_line(req.method, req.path, status, bytes));
+    };
+  pib::HttpServer server(std::move(router), options.connections, std::move(log));
   int error = 0;
   const int port = server.listen(options.host, options.port, error);
   if (port == 0) {
@@ -183,6 +190,8 @@ int main(int argc, char **argv) {
 
   bool ipv6 = options.host.find(':') != std::string::npos;
   mail.start();
+  if (outbox_keeper)
+    outbox_keeper->start();
   pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +
                          ":" + std::to_string(port) + "/");

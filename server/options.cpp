@@ -59,6 +59,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.action = ParsedOptions::Action::Help;
       return parsed;
     }
+    if (name == "--no-request-log") {
+      if (value)
+        return fail("--no-request-log takes no value");
+      parsed.options.request_log = false;
+      continue;
+    }
     if (name == "--list-users" || name == "--list-staff") {
       if (value)
         return fail(std::string(name) + " takes no value");
@@ -71,7 +77,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
     static constexpr std::string_view valued[] = {
         "--port",       "--content",        "--host",          "--max-hits",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
-        "--studio-address", "--upload-expiry", "--mail-rate", "--mail-attempts",
+        "--studio-address", "--upload-expiry", "--outbox-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
         "--header-timeout", "--body-timeout", "--body-budget", "--address-body-budget",
         "--add-user", "--remove-user", "--add-staff", "--remove-staff",
@@ -128,6 +134,12 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         return fail("bad upload expiry '" + std::string(*value) + "' (1 to " +
                     std::to_string(mail::max_upload_expiry_option) + " seconds)");
       parsed.options.mail.upload_expiry = std::chrono::seconds(*seconds);
+    } else if (name == "--outbox-expiry") {
+      auto seconds = parse_count(*value, mail::max_outbox_expiry_option);
+      if (!seconds)
+        return fail("bad outbox expiry '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_outbox_expiry_option) + " seconds)");
+      parsed.options.mail.outbox_expiry = std::chrono::seconds(*seconds);
     } else if (name == "--mail-rate") {
       auto rate = parse_count(*value, mail::max_rate_option);
       if (!rate)
@@ -229,10 +241,10 @@ std::string usage_text(std::string_view program,
   text += program;
   text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
           "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
-          "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--mail-rate N]\n"
-          "       [--mail-attempts N] [--mail-retry SECONDS]\n"
+          "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--outbox-expiry SECONDS]\n"
+          "       [--mail-rate N] [--mail-attempts N] [--mail-retry SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
-          "       [--body-budget MIB] [--address-body-budget MIB]\n"
+          "       [--body-budget MIB] [--address-body-budget MIB] [--no-request-log]\n"
           "       [--studio-source DIR]... [--publish-url URL] [--content-tool PATH]\n"
           "       [--studio-session-minutes N] [--help]\n";
   text += "       ";
@@ -259,6 +271,10 @@ std::string usage_text(std::string_view program,
   text += defaults.state_dir.empty() ? std::string("none") : defaults.state_dir;
   text += ")\n  --outbox DIR   where delivered e-mails are written as .eml files\n"
           "                 (default: outbox/ in the state folder)\n"
+          "  --outbox-expiry SECONDS  an e-mail in the outbox (with its photo) is\n"
+          "                 deleted this long after it was written (default ";
+  text += std::to_string(mail.outbox_expiry.count());
+  text += ")\n"
           "  --smtp-url URL send e-mails by SMTP instead, smtp://HOST:PORT or\n"
           "                 smtps://HOST:PORT; a login comes from PIB_SMTP_USER\n"
           "                 and PIB_SMTP_PASSWORD\n"
@@ -300,6 +316,7 @@ std::string usage_text(std::string_view program,
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"
           "  --list-users   list the community users\n"
+          "  --no-request-log  no line on stdout for each request\n"
           "  --add-staff NAME, --remove-staff NAME, --list-staff  the same for the\n"
           "                 staff who sign in to the studio, /studio/\n"
           "  --studio-source DIR  a content folder the studio checks and publishes\n"

@@ -29,6 +29,7 @@ struct ServerOptions {
   community::CommunityOptions community;
   studio::StudioOptions studio;
   ConnectionLimits connections;
+  bool request_log = true; // one line a request on stdout; --no-request-log: none
   // Instead of serving: an account command on the user `account_name`.
   community::AccountCommand command = community::AccountCommand::None;
   std::string account_name;
@@ -55,11 +56,11 @@ struct ParsedOptions {
 // --login-attempts N, the connection deadlines --header-timeout SECONDS
 // and --body-timeout SECONDS (1 to max_timeout_option), the bounds on
 // request bodies in flight --body-budget MIB and --address-body-budget MIB
-// (min_body_budget_option to max_body_budget_option), the studio's
-// --studio-source DIR (repeatable), --publish-url URL, --content-tool PATH,
-// --studio-session-minutes N and --clock-file FILE, one of the commands
-// --add-user NAME, --remove-user NAME, --list-users, --add-staff NAME,
-// --remove-staff NAME, --list-staff, and --help;
+// (min_body_budget_option to max_body_budget_option), --no-request-log, the
+// studio's --studio-source DIR (repeatable), --publish-url URL,
+// --content-tool PATH, --studio-session-minutes N and --clock-file FILE, one
+// of the commands --add-user NAME, --remove-user NAME, --list-users,
+// --add-staff NAME, --remove-staff NAME, --list-staff, and --help;
 // "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);

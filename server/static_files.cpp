@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -223,7 +224,17 @@ struct ContentFolders {
 struct OpenedFile {
   int fd = -1;
   std::uint64_t size = 0;
+  std::string etag; // its length and change time: another file, another tag
 };
+
+std::string etag_of(const struct stat &info) {
+  char text[64];
+  std::snprintf(text, sizeof text, "\"%llx-%llx%09lx\"",
+                static_cast<unsigned long long>(info.st_size),
+                static_cast<unsigned long long>(info.st_mtim.tv_sec),
+                static_cast<unsigned long>(info.st_mtim.tv_nsec));
+  return text;
+}
 
 // `relative` (sanitised) below the folder `root_fd`, resolved by the
 // kernel without ever leaving it: symlinks are followed only while they
@@ -322,7 +333,7 @@ std::optional<OpenedFile> open_content_file(const ContentFolders &folders,
       continue;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-      return OpenedFile{fd, static_cast<std::uint64_t>(info.st_size)};
+      return OpenedFile{fd, static_cast<std::uint64_t>(info.st_size), etag_of(info)};
     ::close(fd);
   }
   return std::nullopt;
@@ -333,16 +344,19 @@ void serve_file(const OpenedFile &file, std::string_view type, const Request &re
   auto body = std::make_unique<FileBody>(file.fd, 0, file.size);
   const std::uint64_t size = file.size;
 
-  // Without validators of ours, an If-Range can never match: the whole
-  // file is sent.
+  // A range is served with no If-Range, or one naming this file's ETag (a
+  // strong match); any other If-Range (an older tag, a date) gets the whole
+  // file.
   RangeRequest range;
   if (req.method == "GET" || req.method == "HEAD") {
     const std::string *header = find_header(req.headers, "Range");
-    if (header && !req.has_header("If-Range"))
+    const std::string *if_range = find_header(req.headers, "If-Range");
+    if (header && (!if_range || *if_range == file.etag))
       range = parse_range(*header, size);
   }
 
   res.set_header("Accept-Ranges", "bytes");
+  res.set_header("ETag", file.etag);
   switch (range.kind) {
   case RangeRequest::Kind::Whole:
     res.status = 200;

@@ -13,6 +13,8 @@
 //    list and the Welsh game list alone, and store the change. With --shots, the screenshot
 //    tour then shows the Welsh game list as the child sees it (DIR/screen_selection_game-cy.png).
 // Headless: QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software unless set otherwise.
+#include "../content_server.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,54 +29,6 @@
 namespace {
 
 const QRegularExpression DRAWN(QStringLiteral("home screen drawn: (\\d+) ms"));
-const QRegularExpression LISTENING(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/"));
-
-// The real server, its request lines collected.
-class Server {
-public:
-    bool start(const QStringList& content, int port, const QString& state)
-    {
-        QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--state-dir"), state};
-        for (const QString& folder : content)
-            args << QStringLiteral("--content") << folder;
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(PIB_SERVER_BIN), args);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && process_.waitForReadyRead(200)) {
-            while (process_.canReadLine()) {
-                const auto m = LISTENING.match(QString::fromUtf8(process_.readLine()));
-                if (m.hasMatch()) {
-                    port_ = m.captured(1).toInt();
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    void stop()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
-    int port() const { return port_; }
-    // The catalogue requests since the last call ("GET /xml/versions.xml 200").
-    QStringList catalogue_requests()
-    {
-        process_.waitForReadyRead(100);
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(process_.readAllStandardOutput()).split(u'\n')) {
-            if (line.startsWith(QStringLiteral("GET /xml/")))
-                out << line.section(u' ', 0, 2);
-        }
-        return out;
-    }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
 
 void prepare(const QString& storage)
 {
@@ -160,7 +114,7 @@ int main(int argc, char* argv[])
     bool ok = true;
 
     // 1. The shipped content, online against offline.
-    Server server;
+    ContentServer server;
     if (!server.start({data, content}, 0, dir.filePath(QStringLiteral("state")))) {
         std::fprintf(stderr, "the content server did not start\n");
         return 1;

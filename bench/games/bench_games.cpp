@@ -1,5 +1,6 @@
 // Frame work of each game in play, in the app's window offscreen with the software renderer, on
-// the manual clock: scripted play (weeds pulled and Grell bumped now and then; Pib kept under
+// the manual clock, its sounds played through the app's own sound layer (QtAudio; on a machine
+// without a sound device its effects play silently): scripted play (weeds pulled and Grell bumped now and then; Pib kept under
 // the ball; two fingers on the drums; the pond's animals woken and sent to sleep; a tune pressed
 // into the composer, its tempo changed) with the clock moved on one display frame (16 ms) at a time. For every frame it times
 // the UI thread's work: the clock's advance (the game's logic ticks and the bindings they set
@@ -15,6 +16,7 @@
 #include "games/drumkit/drumkit.h"
 #include "games/pond/musical_pond.h"
 #include "games/wackaweed/wackaweed.h"
+#include "platform/audio/qt_audio.h"
 #include "screens/game/game_stage.h"
 
 #include <QElapsedTimer>
@@ -27,7 +29,24 @@
 
 namespace {
 
-void shoot(GameStage& stage, bool shots, const QString& name)
+// The app's sound layer, noting what it starts for the summary lines.
+class CountedAudio : public QtAudio {
+public:
+    using QtAudio::QtAudio;
+    QStringList started;   // the asset of every start
+    QList<double> volumes; // and its volume
+
+protected:
+    void begin(Playback playback, const QString& asset, const QString& file, int loops, double volume) override
+    {
+        started << asset;
+        volumes << volume;
+        QtAudio::begin(playback, asset, file, loops, volume);
+    }
+};
+using Stage = GameStageOf<CountedAudio>;
+
+void shoot(Stage& stage, bool shots, const QString& name)
 {
     if (shots && !stage.shot(name))
         std::fprintf(stderr, "bench_games: shot not written: %s\n", qPrintable(name));
@@ -36,7 +55,7 @@ void shoot(GameStage& stage, bool shots, const QString& name)
 // Weeds: pulls a risen weed now and then, bumps Grell once in a while.
 bool weeds(int seconds, bool shots, double* p99)
 {
-    GameStage stage(11);
+    Stage stage(11);
     auto* game = stage.open(QStringLiteral("wackaweed"), QStringLiteral("en")) ? stage.game<Wackaweed>() : nullptr;
     if (!game)
         return false;
@@ -85,7 +104,7 @@ bool weeds(int seconds, bool shots, double* p99)
 // The ball: keeps Pib under the ball by dragging; now and then lets it drop.
 bool ball(int seconds, bool shots, double* p99)
 {
-    GameStage stage(5);
+    Stage stage(5);
     auto* game = stage.open(QStringLiteral("ballGame"), QStringLiteral("en")) ? stage.game<BallGame>() : nullptr;
     if (!game)
         return false;
@@ -130,7 +149,7 @@ bool ball(int seconds, bool shots, double* p99)
     return true;
 }
 
-QPoint centre_of(GameStage& stage, const QString& name, const QString& child = {})
+QPoint centre_of(Stage& stage, const QString& name, const QString& child = {})
 {
     QQuickItem* item = stage.find(name);
     if (item && !child.isEmpty())
@@ -147,9 +166,9 @@ struct Player {
 // Opens the game of `key`, plays it for `seconds` of display frames, writes its start and, at
 // frame `shot_at`, its play; prints the figures.
 bool play(const QString& key, int seconds, bool shots, int shot_at, double* p99,
-          const std::function<Player(GameStage&)>& player_for)
+          const std::function<Player(Stage&)>& player_for)
 {
-    GameStage stage(3);
+    Stage stage(3);
     if (!stage.open(key, QStringLiteral("en")) || !stage.host()->game())
         return false;
     FrameTimer timer(*stage.window, stage.clock);
@@ -173,7 +192,7 @@ bool play(const QString& key, int seconds, bool shots, int shot_at, double* p99,
 // a few frames.
 bool drums(int seconds, bool shots, double* p99)
 {
-    return play(Drumkit::KEY, seconds, shots, 66, p99, [](GameStage& stage) {
+    return play(Drumkit::KEY, seconds, shots, 66, p99, [](Stage& stage) {
         QPointingDevice* fingers = QTest::createTouchDevice();
         QList<QPoint> at;
         for (int n = 1; n <= Drumkit::DRUMS; ++n)
@@ -200,7 +219,7 @@ bool drums(int seconds, bool shots, double* p99)
 // The pond: an animal woken or sent to sleep every second, round the four.
 bool pond(int seconds, bool shots, double* p99)
 {
-    return play(MusicalPond::KEY, seconds, shots, 200, p99, [](GameStage& stage) {
+    return play(MusicalPond::KEY, seconds, shots, 200, p99, [](Stage& stage) {
         auto taps = std::make_shared<int>(0);
         return Player{[&stage, taps](int frame) {
                           static const QStringList animals{QStringLiteral("btn_frog1"), QStringLiteral("btn_frog3"),
@@ -216,7 +235,7 @@ bool pond(int seconds, bool shots, double* p99)
 // tempo changed every ten seconds (fast, slow, stop, play).
 bool composer(int seconds, bool shots, double* p99)
 {
-    return play(PresentersComposer::KEY, seconds, shots, 500, p99, [](GameStage& stage) {
+    return play(PresentersComposer::KEY, seconds, shots, 500, p99, [](Stage& stage) {
         auto presses = std::make_shared<int>(0);
         return Player{[&stage, presses](int frame) {
                           static const QStringList tabs{QStringLiteral("fast_btn"), QStringLiteral("slow_btn"),
@@ -231,9 +250,7 @@ bool composer(int seconds, bool shots, double* p99)
                               stage.click(tabs.at((frame / 625) % tabs.size()));
                       },
                       [&stage, presses] {
-                          int notes = 0;
-                          for (const QString& call : stage.audio.calls)
-                              notes += call.startsWith(QStringLiteral("start ")) && call.contains(QStringLiteral(" 1.00 #"));
+                          const auto notes = std::count(stage.audio.volumes.begin(), stage.audio.volumes.end(), 1.0);
                           return QStringLiteral("%1 presses, %2 sounds at full volume").arg(*presses).arg(notes);
                       }};
     });

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include "support/shell_window.h"
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(640, 960);
     QQmlEngine engine;
+    use_app_engine_setup(engine); // textFit, as the app's views have it
     QQmlComponent component(&engine, screen.view());
     QObject* root = component.createWithInitialProperties({{QStringLiteral("screen"), QVariant::fromValue<QObject*>(&screen)}});
     auto* item = qobject_cast<QQuickItem*>(root);

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include "support/shell_window.h"
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -215,6 +216,7 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(640, 960);
     QQmlEngine engine;
+    use_app_engine_setup(engine); // textFit, as the app's views have it
     QQmlComponent component(&engine, screen->view());
     std::unique_ptr<QObject> root(
         component.createWithInitialProperties({{QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen.get())}}));

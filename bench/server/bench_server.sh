@@ -6,8 +6,9 @@
 #     posts: 100 hits a page), then one connection alone (where a reply held
 #     back until the client's delayed acknowledgement shows as ~40 ms per
 #     request);
-#  2. the catalogue from nginx serving the same folder in the same run, and
-#     the ratio of the two;
+#  2. the catalogue from nginx serving the same folder, in ROUNDS rounds that
+#     alternate which of the two goes first: requests per second, p50 and
+#     p99 latency of each (medians of the rounds) and their ratios;
 #  3. slow clients: SLOW_CLIENTS connections that each send one header byte
 #     every two seconds, and the latency of normal requests meanwhile;
 #  4. memory: the server's resident size before and after MEMORY_SECONDS of
@@ -18,7 +19,12 @@
 #   SECONDS        length of each wrk run of 1 and 2 (default 5)
 # Environment: CONNECTIONS (default 64), THREADS (wrk's, default 4),
 #   SLOW_CLIENTS (default 1000), SLOW_SECONDS (default 30),
-#   MEMORY_SECONDS (default 60), PARTS (default "routes nginx slow memory").
+#   MEMORY_SECONDS (default 60), PARTS (default "routes nginx slow memory"),
+#   ROUNDS (default 3), SERVER_CORES (default 0,1: both servers are pinned
+#   to these, taskset's list), WRK_CORES (default 2-5: the load runs there,
+#   so it never takes the servers' turns).
+# Neither server writes an access log: ours runs with --no-request-log,
+# nginx with access_log off and one worker per server core.
 # Needs wrk and nginx: tools/install-deps.sh --bench. nginx runs as this
 # user from a temporary prefix; nothing outside it is touched.
 set -euo pipefail
@@ -33,6 +39,9 @@ slow_clients="${SLOW_CLIENTS:-1000}"
 slow_seconds="${SLOW_SECONDS:-30}"
 memory_seconds="${MEMORY_SECONDS:-60}"
 parts="${PARTS:-routes nginx slow memory}"
+rounds="${ROUNDS:-3}"
+server_cores="${SERVER_CORES:-0,1}"
+wrk_cores="${WRK_CORES:-2-5}"
 content="$root/data"
 catalogue="xml/en-vod.xml"
 
@@ -58,10 +67,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the server on a free port; sets pid and base. The request log goes
-# to a file, as a deployed server's stdout would.
+# Starts the server on a free port, on the server cores, without its
+# request log; sets pid and base.
 start_server() {
-  "$server" --port 0 --content "$content" --state-dir "$work/state" "$@" >"$work/log" 2>"$work/errors" &
+  taskset -c "$server_cores" "$server" --port 0 --content "$content" --state-dir "$work/state" \
+    --no-request-log "$@" >"$work/log" 2>"$work/errors" &
   pid=$!
   local port=""
   for _ in $(seq 100); do
@@ -81,20 +91,32 @@ free_port() {
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
-# Prints "NAME  REQUESTS/S  AVERAGE LATENCY  ERRORS" from one wrk run and
-# leaves the rate in $rps.
+# wrk's latency ("170.00us", "1.20ms", "2.00s") in milliseconds.
+in_ms() {
+  awk -v v="$1" 'BEGIN { n = v + 0; if (v ~ /us$/) n /= 1000; else if (v ~ /[0-9]s$/ && v !~ /ms$/) n *= 1000
+                         printf "%.3f", n }'
+}
+
+# Prints "NAME  REQUESTS/S  P50  P99  ERRORS" from one wrk run (on the wrk
+# cores) and leaves the rate in $rps and the percentiles, in ms, in $p50
+# and $p99.
 run() {
   local name="$1" c="$2" t="$3"
   shift 3
-  local out latency errors
-  out="$(wrk -t"$t" -c"$c" -d"${seconds}s" --latency "$@")"
+  local out errors
+  out="$(taskset -c "$wrk_cores" wrk -t"$t" -c"$c" -d"${seconds}s" --latency "$@")"
   rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
-  latency="$(awk '$1 == "Latency" {print $2; exit}' <<<"$out")"
+  p50="$(in_ms "$(awk '$1 == "50%" {print $2; exit}' <<<"$out")")"
+  p99="$(in_ms "$(awk '$1 == "99%" {print $2; exit}' <<<"$out")")"
   errors="$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr -s ' ' | tr '\n' ';')"
-  printf '%-34s %12s req/s   avg latency %-10s %s\n' "$name" "$rps" "$latency" "${errors:-no errors}"
+  printf '%-34s %12s req/s   p50 %8s ms   p99 %8s ms   %s\n' "$name" "$rps" "$p50" "$p99" "${errors:-no errors}"
 }
 
-echo "server: $server ($connections connections, $threads wrk threads, ${seconds}s per run, $(nproc) cores)"
+median() { tr ' ' '\n' <<<"$*" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+echo "server: $server ($connections connections, $threads wrk threads, ${seconds}s per run;" \
+  "$(nproc --all) cores, servers on $server_cores ($(taskset -c "$server_cores" nproc) cores), wrk on $wrk_cores;" \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg))"
 
 if [[ " $parts " == *" routes "* ]]; then
   echo "== routes"
@@ -112,12 +134,13 @@ LUA
 fi
 
 if [[ " $parts " == *" nginx "* ]]; then
-  echo "== against nginx, the same folder"
+  echo "== against nginx, the same folder, the same cores, $rounds rounds"
   nginx_port="$(free_port)"
   mkdir -p "$work/nginx/logs"
-  # As nginx is usually run: a worker a core, sendfile, an access log.
+  # As nginx is usually run, without its access log: a worker a core (of
+  # those it may use), sendfile.
   cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $(taskset -c "$server_cores" nproc);
 daemon off;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log;
@@ -125,7 +148,7 @@ events { worker_connections 4096; }
 http {
   types { application/xml xml; image/jpeg jpg; image/png png; video/mp4 mp4; }
   default_type application/octet-stream;
-  access_log $work/nginx/logs/access.log;
+  access_log off;
   sendfile on;
   tcp_nopush on;
   client_body_temp_path $work/nginx/body;
@@ -139,18 +162,35 @@ http {
   }
 }
 CONF
-  "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
+  taskset -c "$server_cores" "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
   nginx_pid=$!
   for _ in $(seq 100); do
     python3 -c "import socket; socket.create_connection((\"127.0.0.1\", $nginx_port), 1).close()" 2>/dev/null && break
     sleep 0.05
   done
   start_server
-  run "nginx: catalogue" "$connections" "$threads" "http://127.0.0.1:$nginx_port/$catalogue"
-  nginx_rps="$rps"
-  run "ours: catalogue" "$connections" "$threads" "$base/$catalogue"
-  ours_rps="$rps"
-  awk -v a="$ours_rps" -v b="$nginx_rps" 'BEGIN { printf "ratio ours / nginx: %.2f\n", a / b }'
+  theirs_rps="" theirs_p50="" theirs_p99="" ours_rps="" ours_p50="" ours_p99=""
+  nginx_round() {
+    run "round $1, nginx: catalogue" "$connections" "$threads" "http://127.0.0.1:$nginx_port/$catalogue"
+    theirs_rps+=" $rps" theirs_p50+=" $p50" theirs_p99+=" $p99"
+  }
+  ours_round() {
+    run "round $1, ours: catalogue" "$connections" "$threads" "$base/$catalogue"
+    ours_rps+=" $rps" ours_p50+=" $p50" ours_p99+=" $p99"
+  }
+  for r in $(seq "$rounds"); do
+    if ((r % 2)); then nginx_round "$r"; ours_round "$r"; else ours_round "$r"; nginx_round "$r"; fi
+  done
+  nginx_rps="$(median $theirs_rps)" nginx_p50="$(median $theirs_p50)" nginx_p99="$(median $theirs_p99)"
+  our_rps="$(median $ours_rps)" our_p50="$(median $ours_p50)" our_p99="$(median $ours_p99)"
+  printf '%-34s %12s req/s   p50 %8s ms   p99 %8s ms   (medians of %d rounds)\n' \
+    "nginx: catalogue" "$nginx_rps" "$nginx_p50" "$nginx_p99" "$rounds"
+  printf '%-34s %12s req/s   p50 %8s ms   p99 %8s ms   (medians of %d rounds)\n' \
+    "ours: catalogue" "$our_rps" "$our_p50" "$our_p99" "$rounds"
+  awk -v a="$our_rps" -v b="$nginx_rps" -v c="$our_p99" -v d="$nginx_p99" 'BEGIN {
+    rate = a / b; tail = c / d
+    printf "ratio ours / nginx: req/s %.2f (goal >= 0.90: %s), p99 %.2f (goal <= 3.00: %s)\n", rate,
+      (rate >= 0.9 ? "met" : "MISSED"), tail, (tail <= 3 ? "met" : "MISSED") }'
   stop_server
   kill "$nginx_pid" 2>/dev/null || true
   wait "$nginx_pid" 2>/dev/null || true
@@ -181,7 +221,7 @@ request = function()
 end
 LUA
   start_rss="$(rss_kib "$pid")"
-  wrk -t"$threads" -c"$connections" -d1s -s "$work/mix.lua" "$base/" >/dev/null
+  taskset -c "$wrk_cores" wrk -t"$threads" -c"$connections" -d1s -s "$work/mix.lua" "$base/" >/dev/null
   warm_rss="$(rss_kib "$pid")"
   # The resident size every tenth of the run, while it runs.
   (

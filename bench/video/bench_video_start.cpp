@@ -1,7 +1,9 @@
 // Time from setup_video to the first picture (QVideoSink::videoFrameChanged) for a shipped song,
 // a streamed MP4 and an HLS playlist from the content server on loopback; several runs each.
 // Goals: 300 ms for a shipped song, 600 ms for a streamed one. The time to video_start (when the
-// video screen hides its spinner) is printed beside it.
+// video screen hides its spinner) is printed beside it. The process's first stream (a child's
+// first tap on a song, which also starts the media framework) is counted, as the shipped
+// song's first run, and printed on its own too.
 //   bench_video_start [--runs N]      (the songs come from tools/make-songs.sh)
 
 #include "platform/video/stage_video_control.h"
@@ -88,10 +90,12 @@ int main(int argc, char** argv)
         {"mp4 over loopback", server.url("video/android/sea.mp4").toString(), 600},
         {"hls over loopback", server.url("video/sea/index.m3u8").toString(), 600},
     };
-    // The first stream of a process also loads the media framework's plugins.
+    // The first stream of a process also starts the media framework and loads its plugins.
     const Timing first = measure(cases[0].address);
-    std::printf("first stream in the process (not counted): picture %lld ms, video_start %lld ms\n",
-                static_cast<long long>(first.picture_ms), static_cast<long long>(first.start_ms));
+    std::printf("first stream in the process (counted with the shipped song): picture %lld ms, video_start %lld ms "
+                "(goal %d ms: %s)\n",
+                static_cast<long long>(first.picture_ms), static_cast<long long>(first.start_ms), cases[0].goal_ms,
+                first.picture_ms >= 0 && first.picture_ms <= cases[0].goal_ms ? "met" : "MISSED");
 
     bool all_met = true;
     for (const Case& c : cases) {
@@ -99,7 +103,7 @@ int main(int argc, char** argv)
         std::vector<qint64> starts;
         QString line;
         for (int i = 0; i < runs; ++i) {
-            const Timing t = measure(c.address);
+            const Timing t = &c == &cases[0] && i == 0 ? first : measure(c.address);
             if (t.picture_ms < 0 || t.start_ms < 0) {
                 std::fprintf(stderr, "bench_video_start: %s: no picture from %s\n", c.name, qPrintable(c.address));
                 return 1;

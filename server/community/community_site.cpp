@@ -26,7 +26,9 @@ void secure_page(Response &res, int status, std::string html) {
                  "default-src 'none'; style-src 'unsafe-inline'; "
                  "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
   res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Referrer-Policy", "no-referrer");
+  // Not no-referrer: under it a browser posts the page's own forms with "Origin: null",
+  // which same_origin() refuses.
+  res.set_header("Referrer-Policy", "same-origin");
   res.set_header("Cache-Control", "no-store");
   res.set_content(std::move(html), "text/html; charset=utf-8");
 }

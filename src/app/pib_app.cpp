@@ -4,7 +4,11 @@
 #include "core/app_config.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "core/catalogue/check_xml_update.h"
+#include "core/offline/kept_songs.h"
+#include "core/offline/listed_songs.h"
 #include "core/photo/photo_file.h"
+#include "controls/gate/grown_ups_gate.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
 #include "platform/art/art_picture.h"
@@ -13,18 +17,22 @@
 #include "platform/file_area.h"
 #include "platform/gallery/gallery.h"
 #include "platform/http.h"
+#include "platform/http_song_transfer.h"
+#include "platform/incubation.h"
 #include "core/sound/sound_control.h"
 #include "platform/lifecycle.h"
 #include "platform/audio/qt_audio.h"
 #include "platform/screen_reader.h"
 #include "platform/script_garbage.h"
 #include "platform/stage.h"
+#include "platform/stall_watch.h"
 #include "platform/url_monitor.h"
 #include "platform/video/stage_video_control.h"
 #include "platform/camera_info.h"
 #include "platform/camera/qt_cameras.h"
 #include "platform/camera/test_cameras.h"
 #include "games/game_registry.h"
+#include "games/random_source.h"
 #include "screens/game/straight_to_game.h"
 #include "screens/screen_factory.h"
 #include "shell/startup_sequence.h"
@@ -99,6 +107,8 @@ public:
           // One sound layer for the interface sounds and the games.
           audio_(files_.bundle, clock_),
           http_(config_.timeout_ms),
+          kept_(KeptSongs::Services{files_.storage, song_transfer_, clock_,
+                                    qint64(config_.song_budget_mb) * KeptSongs::MEGABYTE, config_.timeout_ms}),
           analytics_(http_, clock_, config_.analytics_url),
           monitors_([this] { return std::make_unique<HttpUrlMonitor>(http_, clock_); }),
           global_(monitors_),
@@ -108,6 +118,7 @@ public:
           test_cameras_(clock_),
           cameras_(pick_cameras(config_, system_cameras_, test_cameras_, no_cameras_)),
           gallery_(gallery_dir(config_)),
+          gate_(GrownUpsGate::Services{clock_, gate_random_}),
           forced_camera_(config_.camera == u"yes" || uses_test_camera(config_)),
           camera_(config_.camera == u"auto" && !uses_test_camera(config_) ? static_cast<const CameraInfo&>(system_camera_)
                                                                           : forced_camera_),
@@ -116,16 +127,19 @@ public:
               app_screens(ScreenServices{
                   global_, files_, http_, clock_, camera_, config_.content_url, stage_,
                   [this] { return std::make_unique<StageVideoControl>(files_.bundle, &stage_); }, browser_, monitors_,
-                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_}),
+                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &gate_, &kept_}),
               GlobalObject::Setup{storage_dir_,
                                   config_.manufacturer.isEmpty() ? QSysInfo::productType() : config_.manufacturer,
-                                  config_.content_url, config_.probe_url}}),
+                                  config_.content_url, config_.probe_url},
+              &gate_}),
           engine_(*host.engine),
           window_(*host.window),
           root_shown_(host.root_shown),
-          started_(host.started)
+          started_(host.started),
+          stall_watch_(host.stall_watch)
     {
         ArtPicture::set_bundle(files_.bundle);
+        gate_.set_on(config_.grown_ups_gate);
         SoundControl::install(&audio_);
         http_.set_deadline(clock_, config_.deadline_ms);
         DeviceOrientation held = DeviceOrientation::Upright;
@@ -138,6 +152,9 @@ public:
 
     ~PibModule()
     {
+        stall_watch_end_.cancel();
+        if (stall_watch_)
+            stall_watch_->end();
         startup_.reset();
         straight_to_game_.reset();
         tour_.reset();
@@ -145,6 +162,8 @@ public:
         first_home_frame_.reset();
         script_garbage_.reset();
         root_.reset();
+        if (engine_.incubationController() == &incubation_)
+            engine_.setIncubationController(nullptr);
         for (const char* name : {"shell", "stage", "global", "textFit"})
             engine_.rootContext()->setContextProperty(QLatin1String(name), nullptr);
         SoundControl::install(nullptr);
@@ -157,6 +176,7 @@ public:
         engine_.rootContext()->setContextProperty(QStringLiteral("stage"), &stage_);
         engine_.rootContext()->setContextProperty(QStringLiteral("global"), &global_);
         engine_.rootContext()->setContextProperty(QStringLiteral("textFit"), &text_fit_);
+        engine_.setIncubationController(&incubation_);
         QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/pib/qml/ShellStage.qml")));
         QObject* made = component.beginCreate(engine_.rootContext());
         root_.reset(qobject_cast<QQuickItem*>(made));
@@ -180,12 +200,27 @@ public:
         QObject::connect(&shell_, &Main::screen_changed, script_garbage_.get(), &ScriptGarbage::screen_changed);
 
         first_home_frame_ = std::make_unique<FirstHomeFrame>(window_, shell_, started_);
+        if (StallWatch* watch = stall_watch_) {
+            QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, watch, [this, watch] {
+                watch->begin(QStringLiteral("start-up: home screen and %1 ms beyond").arg(config_.stall_watch_ms));
+                // The screen cycle waits for the end of this phase.
+                stall_watch_end_ = clock_.call_later(config_.stall_watch_ms, [this, watch] {
+                    watch->end();
+                    if (cycle_)
+                        cycle_->start();
+                });
+            });
+        }
         // The sound device wakes slowly: the shutter sound is readied once the home screen is out.
         QtAudio* audio = &audio_;
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
             QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
         });
-        // The system's camera list is slow to read: ask once the home screen is out.
+        // Kept songs the catalogues no longer list go, once the start's update is in.
+        QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, &kept_, [this] {
+            QTimer::singleShot(0, &kept_, [this] { drop_unlisted_songs(); });
+        });
+        // The system's camera list is slow to read: asked on a worker once the home screen is out.
         if (config_.camera == u"auto") {
             QtCameraInfo* asker = &system_camera_;
             QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, asker, [asker] {
@@ -195,8 +230,9 @@ public:
         if (config_.switch_rounds > 0) {
             Tour::prepare_storage(storage_dir_);
             cycle_ = std::make_unique<ScreenCycle>(
-                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms});
-            cycle_->start();
+                ScreenCycle::Services{shell_, global_, clock_, config_.switch_rounds, config_.tour_settle_ms, stall_watch_});
+            if (!stall_watch_)
+                cycle_->start();
         }
         if (!config_.tour.isEmpty()) {
             Tour::prepare_storage(storage_dir_);
@@ -206,7 +242,8 @@ public:
                                                           [window] { return window->size(); },
                                                           [window](const QSize& size) { window->resize(size); },
                                                           [window] { return shown_labels(window->contentItem()); },
-                                                          [window] { return ScreenReader::read(window->contentItem()).text(); }});
+                                                          [window] { return ScreenReader::read(window->contentItem()).text(); },
+                                                          [window] { return views_being_built(window->contentItem()); }});
             QObject::connect(tour_.get(), &Tour::finished, [this](bool ok) { tour_ok_ = ok; });
             tour_->start();
         }
@@ -221,6 +258,14 @@ public:
     }
 
     void quit() { shell_.clean_up(); }
+
+    void drop_unlisted_songs()
+    {
+        CheckXMLUpdate reader(CheckXMLUpdate::Services{files_, *global_.connection(), http_, config_.content_url});
+        QList<QDomDocument> lists;
+        if (ListedSongs::video_catalogues(reader, config_.content_url.toString(), &lists))
+            kept_.drop_unlisted(ListedSongs::keep_addresses(lists));
+    }
     int finish(int loop_status) const { return tour_ok_ ? loop_status : 1; }
 
 private:
@@ -230,6 +275,8 @@ private:
     QtClock clock_;
     QtAudio audio_;
     Http http_;
+    HttpSongTransfer song_transfer_;
+    KeptSongs kept_;
     HttpAnalytics analytics_;
     UrlMonitorFactory monitors_;
     GlobalObject global_;
@@ -237,11 +284,14 @@ private:
     QtLifecycle lifecycle_;
     Stage stage_;
     TextFit text_fit_;
+    SlicedIncubation incubation_;
     QtCameras system_cameras_;
     TestCameras test_cameras_;
     NoCameras no_cameras_;
     Cameras& cameras_;
     FolderGallery gallery_;
+    SeededRandom gate_random_;
+    GrownUpsGate gate_;
     QtCameraInfo system_camera_;
     FixedCameraInfo forced_camera_;
     const CameraInfo& camera_;
@@ -250,6 +300,8 @@ private:
     QQuickWindow& window_;
     std::function<void()> root_shown_;
     QElapsedTimer started_;
+    StallWatch* stall_watch_;
+    Handle stall_watch_end_;
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<FirstHomeFrame> first_home_frame_;
     std::unique_ptr<ScriptGarbage> script_garbage_;

@@ -6,6 +6,7 @@
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
+class StallWatch;
 
 // What the launcher hands the main module: the running application's window and engine, and the
 // place for the module's root in it.
@@ -17,6 +18,7 @@ struct PibModuleHost {
     QQuickWindow* window = nullptr;
     QQuickItem* content = nullptr; // the module's root goes in here, in the splash's place
     std::function<void()> root_shown; // once the root is in `content`, with something to show
+    StallWatch* stall_watch = nullptr; // --stall-watch: running from the launcher's first frame
 };
 
 class PibModule;

@@ -32,10 +32,15 @@ const Option OPTIONS[] = {
     {"tour-settle", "ms", "How long each screen of the tour settles before its picture."},
     {"game", "key", "Go straight into the game of this key after start-up (wackaweed, ballGame, ...)."},
     {"switch-rounds", "n", "Walk every screen N times, tracing the resident memory after each round, then quit."},
+    {"stall-watch", "ms",
+     "Trace the longest UI-thread step of each phase: the start-up from the first frame to the finished home screen, "
+     "then MS more, and each switch of --switch-rounds."},
     {"camera", "auto|yes|no|test", "Whether the device has a camera; auto asks the system; test uses the test camera."},
     {"orientation", "upright|left|right|upside-down|unknown",
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
     {"gallery-dir", "dir", "Where the photo booth saves photos (the gallery): Pictures/Pib unless given."},
+    {"grown-ups-gate", "on|off", "The grown-ups' gate before links out, the e-mail form and signing in or out."},
+    {"song-budget-mb", "mb", "Room for the songs kept on the device for offline play, in MB (1,000,000 bytes)."},
     {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it)."},
     {"splash-delay", "ms", "How long the launcher shows its splash before it loads the main module."},
 };
@@ -69,6 +74,16 @@ bool set_int(int* out, const QString& value, const QString& name, QString* error
         return false;
     }
     *out = n;
+    return true;
+}
+
+bool set_switch(bool* out, const QString& value, const QString& name, QString* error)
+{
+    if (value != u"on" && value != u"off") {
+        *error = QStringLiteral("--%1: on or off, not %2").arg(name, value);
+        return false;
+    }
+    *out = value == u"on";
     return true;
 }
 
@@ -121,6 +136,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->game = value;
     else if (name == u"switch-rounds")
         return set_int(&c->switch_rounds, value, name, error, 0);
+    else if (name == u"stall-watch")
+        return set_int(&c->stall_watch_ms, value, name, error, 0);
     else if (name == u"camera") {
         if (value != u"auto" && value != u"yes" && value != u"no" && value != u"test") {
             *error = QStringLiteral("--camera: auto, yes, no or test, not %1").arg(value);
@@ -136,6 +153,10 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->orientation = value;
     } else if (name == u"gallery-dir") {
         c->gallery_dir = value;
+    } else if (name == u"grown-ups-gate") {
+        return set_switch(&c->grown_ups_gate, value, name, error);
+    } else if (name == u"song-budget-mb") {
+        return set_int(&c->song_budget_mb, value, name, error, 1);
     } else if (name == u"module") {
         c->module = value;
     } else if (name == u"splash-delay") {

@@ -26,11 +26,14 @@ struct AppConfig {
     int tour_settle_ms = 2500;
     QString game;         // non-empty: go straight into the game of this key after start-up
     int switch_rounds = 0; // > 0: walk every screen this many times, tracing memory, then quit
+    int stall_watch_ms = -1; // >= 0: trace the longest UI-thread steps, the start-up's until this long after home
     QString camera = QStringLiteral("auto"); // "auto": ask the system; "yes" / "no": force; "test": test camera
     QString orientation = QStringLiteral("upright"); // the device's physical orientation, where the system has none
     QString module;       // empty: the main module beside the launcher
     int splash_delay_ms = 0;
     QString gallery_dir;  // empty: the user's Pictures folder, in a Pib folder (the tour: its own folder)
+    bool grown_ups_gate = true; // off: links out, the e-mail form and signing in or out ask no grown-up
+    int song_budget_mb = 500; // room for the songs kept for offline play, in MB (1,000,000 bytes)
 };
 
 struct ConfigParse {

@@ -9,6 +9,7 @@
 #include "launcher/warm_start.h"
 #include "platform/clock.h"
 #include "platform/file_area.h"
+#include "platform/stall_watch.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -165,12 +166,19 @@ int main(int argc, char* argv[])
     host.window = window;
     host.content = window->findChild<QQuickItem*>(QStringLiteral("module_content"));
     host.root_shown = [&preloader] { preloader.module_shown(); };
+    std::unique_ptr<StallWatch> stall_watch;
+    if (config.stall_watch_ms >= 0) {
+        stall_watch = std::make_unique<StallWatch>();
+        host.stall_watch = stall_watch.get();
+    }
 
     preloader.placed();
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &preloader,
         [&] {
             trace(QStringLiteral("launcher drawn: %1 ms").arg(host.started.elapsed()));
+            if (host.stall_watch)
+                host.stall_watch->begin(QStringLiteral("start-up: first frame to home screen"));
             if (!preloader.splash().isEmpty() && !config.tour.isEmpty() && QDir().mkpath(config.tour)) {
                 const QString shot = QDir(config.tour).filePath(QStringLiteral("splash.png"));
                 if (!window->grabWindow().save(shot, "PNG"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/worker.h"
+
 #include <QObject>
 
 // Whether the device has a camera the photo booth can use. The answer may come late (asking
@@ -16,20 +18,28 @@ signals:
     void changed();
 };
 
+// Whether the system can have a camera at all, told without starting the media framework: on
+// Linux a camera is a video device node (/dev/video*), so a machine with none has none.
+bool system_may_have_cameras();
+
 // Asks the system for video inputs when told to; a machine without one (a desktop, a headless
-// box) has none.
+// box) has none. The list is read on a worker (starting the media framework takes tens of
+// milliseconds), and not at all where system_may_have_cameras() says no.
 class QtCameraInfo : public CameraInfo {
     Q_OBJECT
 public:
     using CameraInfo::CameraInfo;
     bool has_camera() const override { return has_; }
     bool known() const override { return known_; }
-    // Queries the system once; later calls do nothing.
+    // Queries the system once; later calls do nothing. The answer comes from the event loop.
     void ask();
 
 private:
+    void answer(bool has);
+
     bool has_ = false;
     bool known_ = false;
+    WorkerTask<bool> lookup_;
 };
 
 // A fixed answer: tests, and the camera setting when it forces yes or no.

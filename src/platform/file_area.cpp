@@ -55,9 +55,18 @@ bool FileArea::read(const QString& relative, QByteArray* out) const
 
 bool FileArea::write(const QString& relative, const QByteArray& bytes) const
 {
+    QString error;
+    if (write(relative, bytes, &error))
+        return true;
+    trace(QStringLiteral("[FileArea write] ") + error);
+    return false;
+}
+
+bool FileArea::write(const QString& relative, const QByteArray& bytes, QString* error) const
+{
     const QString p = path(relative);
     if (!writable_ || p.isEmpty()) {
-        trace(QStringLiteral("[FileArea write] refused: ") + relative);
+        *error = QStringLiteral("refused: ") + relative;
         return false;
     }
     QDir().mkpath(QFileInfo(p).absolutePath());
@@ -65,7 +74,7 @@ bool FileArea::write(const QString& relative, const QByteArray& bytes) const
     // flush() first: commit() does not see a buffered write that failed (a full disk), and
     // would put the cut-off file in place.
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit()) {
-        trace(QStringLiteral("[FileArea write] failed: ") + relative + QStringLiteral(": ") + f.errorString());
+        *error = QStringLiteral("failed: ") + relative + QStringLiteral(": ") + f.errorString();
         f.cancelWriting();
         return false;
     }

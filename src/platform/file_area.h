@@ -18,8 +18,11 @@ public:
     qint64 size(const QString& relative) const; // -1 when absent
     // Whole-file read; false when absent or unreadable.
     bool read(const QString& relative, QByteArray* out) const;
-    // Atomic replace (temporary file, then rename); false with a trace line on failure.
+    // Atomic replace (temporary file synced to the disk, then rename); false with a trace line
+    // on failure.
     bool write(const QString& relative, const QByteArray& bytes) const;
+    // The same without the trace line, safe on any thread: on failure, why in *error.
+    bool write(const QString& relative, const QByteArray& bytes, QString* error) const;
     bool remove(const QString& relative) const;
     // Removes what an interrupted atomic write left behind ("<name>.<ext>.XXXXXX") anywhere in
     // the area; returns how many. Call at start, before anything writes.

@@ -1,4 +1,5 @@
 import QtQuick
+import "qrc:/pib/controls"
 
 // The app's root: the design stage scaled to fit keeping its aspect, the seasonal background
 // behind every screen but the full-display ones, and the current screen's view on top. It fills
@@ -9,6 +10,8 @@ Rectangle {
     objectName: "shell_stage"
     // A box or a screen has been shown.
     property bool opened: false
+    // Screens shown so far.
+    property int screens: 0
     anchors.fill: parent
     color: stage.background_color
     visible: opened
@@ -34,6 +37,28 @@ Rectangle {
             frame: shell.background_frame
         }
 
+        // The app's one video layer, under the screen's view: made when a screen first shows a
+        // player (the video screen's video_control, once player_visible) and kept, since every
+        // new video output sets the media framework up with the window's graphics again (tens
+        // of milliseconds on OpenGL).
+        Loader {
+            id: videoLayer
+            objectName: "video_layer"
+            anchors.fill: parent
+            readonly property var player: shell.current_screen && shell.current_screen.player_visible
+                                           ? shell.current_screen.video_control : null
+            property bool wanted: false
+            onPlayerChanged: if (player) wanted = true
+            active: wanted
+            visible: player !== null
+            // By address: the media framework's QML types load with the first song, not at start.
+            source: "qrc:/pib/platform/video/StageVideoView.qml"
+            onLoaded: {
+                item.objectName = "player_view"
+                item.player = Qt.binding(() => videoLayer.player)
+            }
+        }
+
         Loader {
             id: screenLoader
             objectName: "screen_loader"
@@ -57,6 +82,14 @@ Rectangle {
             source: "qrc:/pib/controls/LanguageBoxView.qml"
             onLoaded: item.box = Qt.binding(() => shell.lang_msg)
         }
+
+        // The grown-ups' gate, over the screen and its boxes.
+        BoxLoader {
+            z: 12
+            box: shell.gate
+            view: "qrc:/pib/controls/gate/GrownUpsGateView.qml"
+            viewName: "grown_ups_gate"
+        }
     }
 
     Connections {
@@ -69,8 +102,14 @@ Rectangle {
             // Shown first, so the stage's pictures decode while the screen's view is built.
             root.opened = true
             screenLoader.source = ""
-            if (shell.current_screen)
-                screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
+            if (!shell.current_screen)
+                return
+            // The first screen is made at once, in the splash's place; every later one across
+            // frames, a few milliseconds of it at a time, so that no frame waits for a whole
+            // screen (the background shows meanwhile).
+            screenLoader.asynchronous = root.screens > 0
+            screenLoader.setSource(shell.current_view, { screen: shell.current_screen })
+            root.screens += 1
         }
     }
 }

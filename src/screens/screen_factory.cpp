@@ -42,10 +42,12 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_INTRO)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
-                services.kelpo_link, &services.browser, services.monitors, services.community_url});
-        const CatalogueList::Services list{services.global, services.files, services.http, services.clock};
+                services.kelpo_link, &services.browser, services.monitors, services.community_url, services.gate});
+        const CatalogueList::Services list{services.global, services.files, services.http, services.clock,
+                                           services.gate};
         if (name == SCREEN_SELECTION_VIDEO)
-            return std::make_unique<ScreenSelectionVideo>(list);
+            return std::make_unique<ScreenSelectionVideo>(
+                ScreenSelectionVideo::Services{list, services.kept});
         if (name == SCREEN_SELECTION_GAME)
             return std::make_unique<ScreenSelectionGame>(
                 ScreenSelectionGame::Services{list, services.browser, services.monitors, services.brand_url});
@@ -54,13 +56,14 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_VIDEO)
             return std::make_unique<ScreenVideo>(
                 ScreenVideo::Services{services.global, services.clock, services.stage, services.players,
-                                      services.http.deadline_ms()});
+                                      services.http.deadline_ms(), services.kept});
         if (name == SCREEN_PHOTO) {
             ScreenPhoto::Services photo{services.global, services.clock,
                                         services.cameras ? *services.cameras : *no_cameras, services.files.bundle};
             photo.http = &services.http;
             photo.gallery = services.gallery;
             photo.stage = &services.stage;
+            photo.gate = services.gate;
             return std::make_unique<ScreenPhoto>(photo);
         }
         if (name == SCREEN_GAME)

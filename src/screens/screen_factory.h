@@ -12,9 +12,11 @@ class Cameras;
 class Gallery;
 class Clock;
 class GlobalObject;
+class GrownUpsGate;
 class Audio;
 class Browser;
 class Http;
+class KeptSongs;
 class Stage;
 class VideoPlayer;
 struct Files;
@@ -42,6 +44,11 @@ struct ScreenServices {
     QUrl community_url = {};
     // The device's gallery, where the photo booth saves; nullptr: none.
     Gallery* gallery = nullptr;
+    // The grown-ups' gate before every link out, the e-mail form, signing in or out and
+    // removing kept songs; nullptr: those stay shut.
+    GrownUpsGate* gate = nullptr;
+    // The songs kept for offline play; nullptr: none are kept.
+    KeptSongs* kept = nullptr;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

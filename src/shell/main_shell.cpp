@@ -1,5 +1,6 @@
 #include "shell/main_shell.h"
 
+#include "controls/gate/grown_ups_gate.h"
 #include "controls/modal_box.h"
 #include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
@@ -46,8 +47,16 @@ void Main::send_view(const QString& view)
         services_.analytics->send_view(services_.tracking_id, view);
 }
 
+QObject* Main::gate_object() const
+{
+    return services_.gate;
+}
+
 void Main::detach_current()
 {
+    // A question asked for the screen that goes is not the next one's.
+    if (services_.gate)
+        services_.gate->close();
     if (!current_screen_)
         return;
     disconnect(current_screen_.get(), nullptr, this, nullptr);
@@ -114,6 +123,8 @@ void Main::update_lang()
     const QString language = services_.global.language();
     current_xml_ = language == GlobalObject::LANG_EN ? language_xml_en_ : language_xml_cy_;
     words_ = Catalogue::texts(current_xml_);
+    if (services_.gate)
+        services_.gate->setup_text(current_xml_);
     if (current_screen_) {
         current_screen_->set_words(words_);
         current_screen_->setup_text(current_xml_, language);

@@ -12,6 +12,7 @@
 
 class Analytics;
 class AppLifecycle;
+class GrownUpsGate;
 
 // Builds the screen a name selects; nullptr for a name it does not know.
 using ScreenFactory = std::function<std::unique_ptr<Screen>(const QString& name)>;
@@ -32,6 +33,8 @@ class Main : public QObject {
     // The start-up's boxes while they are attached above the background.
     Q_PROPERTY(QObject* lang_msg READ lang_msg NOTIFY boxes_changed)
     Q_PROPERTY(QObject* update_msg READ update_msg NOTIFY boxes_changed)
+    // The grown-ups' gate, drawn over every screen while it asks (nullptr: none).
+    Q_PROPERTY(QObject* gate READ gate_object CONSTANT)
 public:
     struct Services {
         GlobalObject& global;
@@ -40,6 +43,9 @@ public:
         QString tracking_id;
         ScreenFactory screens;
         GlobalObject::Setup global_setup;
+        // The gate the screens ask: the shell gives it the current texts and closes it when
+        // the screen it stands over goes.
+        GrownUpsGate* gate = nullptr;
     };
     // The start-up sequence: runs after the entry and ends with change_screen("screen_intro").
     using Startup = std::function<void(Main&)>;
@@ -79,6 +85,7 @@ public:
     int background_frame() const { return background_frame_; }
     bool cleaned_up() const { return cleaned_up_; }
 
+    QObject* gate_object() const;
     QObject* lang_msg() const { return lang_msg_; }
     QObject* update_msg() const { return update_msg_; }
     void set_lang_msg(QObject* box);

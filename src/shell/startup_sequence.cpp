@@ -146,18 +146,40 @@ void StartupSequence::versions_loaded()
         finish();
         return;
     }
-    const QDomDocument versions = xml_updater_.latest_xml;
-    QStringList unknown = stored_unknown_catalogues();
-    for (const QDomElement& row : Catalogue::rows(versions, QStringLiteral("version"))) {
+    // The rows with plain names, in order; the local copies' timestamps are read on the worker.
+    QStringList names;
+    QList<int> listed;
+    for (const QDomElement& row : Catalogue::rows(xml_updater_.latest_xml, QStringLiteral("version"))) {
         const QString name = Catalogue::attribute(row, QStringLiteral("xml"));
         if (!Catalogue::is_plain_name(name)) {
             trace(QStringLiteral("update_list: skipped a row with catalogue name \"%1\"").arg(name));
             continue;
         }
+        names << name;
+        listed << Catalogue::to_int(Catalogue::attribute(row, QStringLiteral("timestamp")));
+    }
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    QStringList relatives;
+    for (const QString& name : distinct)
+        relatives << QStringLiteral("xml/%1.xml").arg(name);
+    xml_updater_.local_timestamps(relatives, [this, names, listed, distinct](const QList<int>& local) {
+        QHash<QString, int> stamps;
+        for (qsizetype i = 0; i < distinct.size(); ++i)
+            stamps.insert(distinct[i], local.value(i));
+        choose_updates(names, listed, stamps);
+    });
+}
+
+void StartupSequence::choose_updates(const QStringList& names, const QList<int>& listed,
+                                     const QHash<QString, int>& local)
+{
+    QStringList unknown = stored_unknown_catalogues();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
         if (update_list_.contains(name))
             continue;
-        const QDomDocument local = xml_updater_.quickLoadXML(address(QStringLiteral("xml/%1.xml").arg(name)));
-        if (Catalogue::to_int(Catalogue::attribute(row, QStringLiteral("timestamp"))) <= Catalogue::timestamp(local))
+        if (listed[i] <= local.value(name))
             continue;
         if (Catalogue::root_for(name).isEmpty() && !unknown.contains(name)) {
             if (unknown.size() >= MAX_UNKNOWN_CATALOGUES) {
@@ -261,4 +283,5 @@ void StartupSequence::teardown()
     if (!finished_)
         services_.stage.set_keep_awake(false);
     xml_updater_.disconnect(this);
+    xml_updater_.cleanUp();
 }

@@ -5,6 +5,7 @@
 #include "platform/handle.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -65,6 +66,8 @@ private:
     void connection_known();
     void load_versions();
     void versions_loaded();
+    // The catalogues the version list marks newer than their local copies, then the first fetch.
+    void choose_updates(const QStringList& names, const QList<int>& listed, const QHash<QString, int>& local);
     QStringList stored_unknown_catalogues() const;
     void update_step();
     void finish();

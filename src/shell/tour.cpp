@@ -25,9 +25,20 @@ Tour::Tour(Services services, QObject* parent) : QObject(parent), services_(std:
                 if (screen == SCREEN_PHOTO)
                     for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
                         stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
-                // The video screen's question when a song shows no picture by the deadline.
+                // The video list with a song kept on the device and one on its way, then with the
+                // question a full budget asks.
+                if (screen == SCREEN_SELECTION_VIDEO)
+                    for (const char* pose : {"keeping", "full"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
+                // The video screen paused (double tap), then its question when a song shows no
+                // picture by the deadline.
                 if (screen == SCREEN_VIDEO)
-                    stops_ << Stop{screen, language, {}, false, QStringLiteral("stuck")};
+                    for (const char* pose : {"paused", "stuck"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
+                // The grown-ups' gate before a book's store page, and after a wrong answer.
+                if (screen == SCREEN_SELECTION_STORY)
+                    for (const char* pose : {"gate", "gate-wrong"})
+                        stops_ << Stop{screen, language, {}, false, QString::fromLatin1(pose)};
                 // The home screen's sign-in: the dialog empty, with an error, then signed in.
                 if (screen == SCREEN_INTRO)
                     for (const char* pose : {"signin", "signin-error", "signedin"})
@@ -138,6 +149,22 @@ void Tour::resize_for(const Stop& stop)
 
 void Tour::shoot()
 {
+    if (services_.building && services_.building()) {
+        if (waited_ms_ < BUILD_WAIT_MS) {
+            waited_ms_ += BUILD_POLL_MS;
+            settle_ = services_.clock.call_later(BUILD_POLL_MS, [this] { shoot(); });
+            return;
+        }
+        trace(QStringLiteral("tour: views still being built after %1 ms").arg(waited_ms_));
+        ok_ = false;
+    }
+    waited_ms_ = 0;
+    write_picture();
+    next();
+}
+
+void Tour::write_picture()
+{
     const Stop& stop = stops_[at_];
     QString name = stop.screen;
     if (!stop.game.isEmpty())
@@ -172,5 +199,4 @@ void Tour::shoot()
             ok_ = false;
         }
     }
-    next();
 }

@@ -41,7 +41,12 @@ public:
         // kind of label drawn at more than one size over the whole tour, is traced and fails it.
         std::function<QList<ShownLabel>()> labels;
         std::function<QString()> read_aloud;
+        // Whether the views on show are still being built; a stop waits for them (up to
+        // BUILD_WAIT_MS) before its picture.
+        std::function<bool()> building;
     };
+    static constexpr int BUILD_WAIT_MS = 10000;
+    static constexpr int BUILD_POLL_MS = 50;
     // The tablet the games are shown on once more, held in landscape.
     static constexpr QSize TABLET{1024, 768};
     explicit Tour(Services services, QObject* parent = nullptr);
@@ -71,6 +76,7 @@ private:
     void begin();
     void next();
     void shoot();
+    void write_picture();
     void resize_for(const Stop& stop);
 
     Services services_;
@@ -82,5 +88,6 @@ private:
     LabelSizes label_sizes_;
     bool ok_ = true;
     Handle settle_;
+    int waited_ms_ = 0;
     QMetaObject::Connection waiting_;
 };

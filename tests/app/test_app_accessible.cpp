@@ -48,9 +48,11 @@ private slots:
     void every_screen_is_read_and_named()
     {
         const QStringList pictures = QDir(dir_).entryList({"screen_*.png"}, QDir::Files);
-        // Each language: 6 screens, 5 photo booth steps, 3 lists, 5 games and the 5 on a tablet,
-        // the song that does not come; the 5 games in play in Welsh.
-        QCOMPARE(pictures.size(), 2 * (6 + 5 + 3 + 5 + 5 + 1) + 5);
+        // Each language: 6 screens, 5 photo booth steps, 3 sign-in steps, 5 games and the 5 on a
+        // tablet, the song paused and the song that does not come, the grown-ups' gate and its
+        // wrong answer, the video list keeping songs and asking for room; the 5 games in play in
+        // Welsh.
+        QCOMPARE(pictures.size(), 2 * (6 + 5 + 3 + 5 + 5 + 2 + 2 + 2) + 5);
         for (const QString& picture : pictures) {
             const QString name = picture.chopped(4);
             const QStringList lines = reading(name);
@@ -79,6 +81,12 @@ private slots:
             for (const char* list : {"screen_selection_video", "screen_selection_game", "screen_selection_story"})
                 QTest::addRow("%s %s", language, list) << l << QString::fromLatin1(list)
                                                        << QStringList{"Button: home_name", "Button: back_btn"};
+            QTest::addRow("%s songs kept", language)
+                << l << "screen_selection_video-keeping"
+                << QStringList{"Button: kept_song_name", "Button: keeping_song_name 40", "Button: keep_song_name"};
+            QTest::addRow("%s room for a song", language)
+                << l << "screen_selection_video-full"
+                << QStringList{"Dialog: keep_room_title", "Button: keep_remove_ok", "Button: cancel_txt"};
             QTest::addRow("%s photo booth", language)
                 << l << "screen_photo"
                 << QStringList{"Button: take_photo_name", "PageTab: camera_tab_name", "PageTab: stickers_tab_name",

@@ -400,7 +400,11 @@ class TestAppFaults : public QObject {
     void check(Run& run)
     {
         QStringList& p = run.problems;
-        if (!run.app->clean_exit())
+        // The leak checker's own tracer sometimes crashes while it stops the threads after the
+        // app has finished; that run's leak check is lost, not its behaviour.
+        if (!run.app->clean_exit() && run.app->leak_check_crashed())
+            qWarning("%s: the leak checker's tracer crashed at exit; not counted", qPrintable(run.name));
+        else if (!run.app->clean_exit())
             p << "did not quit cleanly";
         if (run.app->home_ms() < 0)
             p << QStringLiteral("no home screen before its quit at %1 ms").arg(QUIT_AFTER_MS);

@@ -1,8 +1,13 @@
+#include "core/offline/kept_songs.h"
+#include "platform/file_area.h"
 #include "platform/key_value_store.h"
 #include "support/test_server.h"
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,6 +65,45 @@ private slots:
         QVERIFY2(err.contains("home screen drawn: "), qPrintable(err));
     }
 
+    // Kept songs that no video catalogue on the device lists go once the start is home: by the
+    // shipped catalogues first, then by stored ones that dropped a song.
+    void kept_songs_the_catalogues_dropped_go_at_the_start()
+    {
+        QTemporaryDir storage;
+        FileArea area(storage.path(), true);
+        KeyValueStore settings(storage.path(), "pibapp_settings");
+        settings.set("language", "en");
+        QVERIFY(settings.flush());
+        const QString sea = "http://127.0.0.1:8765/video/android/sea.mp4";       // shipped lists name it
+        const QString counting = "http://127.0.0.1:8765/video/android/counting.mp4";
+        const QString gone = "http://127.0.0.1:8765/video/android/gone.mp4";     // no list does
+        QJsonArray rows;
+        int seq = 0;
+        for (const QString& address : {sea, counting, gone}) {
+            rows.append(QJsonObject{{"address", address}, {"total", 3}, {"seq", ++seq}, {"whole", true}});
+            QVERIFY(area.write(KeptSongs::file_for(address), "mp4"));
+        }
+        QVERIFY(area.write(KeptSongs::INDEX, QJsonDocument(QJsonObject{{"songs", rows}}).toJson()));
+        const QStringList offline{"--storage-dir", storage.path(), "--content-url", "http://127.0.0.1:1/",
+                                  "--analytics-url", "", "--quit-after", "4000"};
+        QString err;
+        QCOMPARE(run_app(offline, &err), 0);
+        QVERIFY2(err.contains("[KeptSongs] no longer in the catalogues, removed: " + gone), qPrintable(err));
+        QCOMPARE(area.size(KeptSongs::file_for(gone)), -1);
+        QCOMPARE(area.size(KeptSongs::file_for(sea)), 3);
+        QCOMPARE(area.size(KeptSongs::file_for(counting)), 3);
+
+        // The stored lists of both languages, newer, without the sea song.
+        for (const char* name : {"xml/en-vod.xml", "xml/cy-vod.xml"})
+            QVERIFY(area.write(name, "<videos><timestamp>50</timestamp><show name=\"s\"><video><video_title>c</video_title>"
+                                     "<video_link>/video/song_rain.mp4</video_link><video_link_android>" +
+                                         counting.toUtf8() + "</video_link_android></video></show></videos>"));
+        QCOMPARE(run_app(offline, &err), 0);
+        QVERIFY2(err.contains("[KeptSongs] no longer in the catalogues, removed: " + sea), qPrintable(err));
+        QCOMPARE(area.size(KeptSongs::file_for(sea)), -1);
+        QCOMPARE(area.size(KeptSongs::file_for(counting)), 3);
+    }
+
     void tour_writes_every_screen_in_both_languages()
     {
         QTemporaryDir storage;
@@ -83,10 +127,17 @@ private slots:
             for (const char* pose : {"stickers", "options", "saved", "email", "email-failed"})
                 expected << QString("screen_photo-%1-%2.png").arg(pose, lang);
             // The video screen's question for a song with no picture by the deadline.
+            expected << QString("screen_video-paused-%1.png").arg(lang);
             expected << QString("screen_video-stuck-%1.png").arg(lang);
+            // The video list keeping songs on the device, and asking for room.
+            for (const char* pose : {"keeping", "full"})
+                expected << QString("screen_selection_video-%1-%2.png").arg(pose, lang);
             // The home screen's sign-in: the dialog empty and with an error, then signed in.
             for (const char* pose : {"signin", "signin-error", "signedin"})
                 expected << QString("screen_intro-%1-%2.png").arg(pose, lang);
+            // The grown-ups' gate before a book's store page, and after a wrong answer.
+            for (const char* pose : {"gate", "gate-wrong"})
+                expected << QString("screen_selection_story-%1-%2.png").arg(pose, lang);
             // The game host once per built game, on a 4:3 tablet too, and in the first language
             // in play.
             for (const char* game : {"wackaweed", "ballGame", "drumkit", "musicalPond", "presentersComposer"}) {

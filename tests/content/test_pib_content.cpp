@@ -290,6 +290,45 @@ private slots:
         QCOMPARE(read_file(path), before.value(path)); // nothing changed
     }
 
+    // A file in none of the folders is looked for on the live server, at the base address.
+    void validate_looks_for_missing_files_at_the_base_address_data()
+    {
+        QTest::addColumn<QString>("missing"); // taken out of the content folder
+        QTest::addColumn<QByteArray>("served"); // what the server has there ("": the real file)
+        QTest::addColumn<QString>("fault");     // "": passes
+        QTest::newRow("picture served") << "img/game_pond.png" << QByteArray() << "";
+        QTest::newRow("song served") << "video/song_rain.mp4" << QByteArray() << "";
+        QTest::newRow("picture served broken") << "img/game_pond.png" << QByteArray("<svg/>")
+                                               << "picture img/game_pond.png is in none of the folders, and ";
+        QTest::newRow("song served broken") << "video/song_rain.mp4" << QByteArray("not a song")
+                                            << "song video/song_rain.mp4 is in none of the folders, and at ";
+        QTest::newRow("not served") << "img/promo_sea.jpg" << QByteArray("-") << "is in none of the folders, and ";
+    }
+    void validate_looks_for_missing_files_at_the_base_address()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QByteArray, served);
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString content = dir.filePath("content"), live = dir.filePath("live");
+        QVERIFY(make_content(content));
+        if (served != "-")
+            QVERIFY(put(live + '/' + missing, served.isEmpty() ? read_file(content + '/' + missing) : served));
+        QVERIFY(QDir().mkpath(live));
+        QVERIFY(QFile::remove(content + '/' + missing));
+        TestServer server(live);
+        QVERIFY(server.start());
+
+        const Run r = run({"validate", content, "--base-url", server.url("/").toString()});
+        if (fault.isEmpty()) {
+            QVERIFY2(r.status == 0 && r.out.isEmpty(), qPrintable(r.all()));
+            QVERIFY(server.log().join('\n').contains("/" + missing));
+        } else {
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.out.contains(fault) && r.out.contains(server.url("/" + missing).toString()), qPrintable(r.all()));
+        }
+    }
+
     void publish_rewrites_addresses_and_raises_only_what_changed()
     {
         QTemporaryDir dir;

@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("test camera") << QStringList{"--camera", "test"} << QStringList{} << "camera" << "test";
         QTest::newRow("orientation") << QStringList{} << QStringList{"PIBAPP_ORIENTATION=left"} << "orientation" << "left";
         QTest::newRow("gallery") << QStringList{"--gallery-dir", "/tmp/g"} << QStringList{} << "gallery" << "/tmp/g";
+        QTest::newRow("song budget") << QStringList{} << QStringList{"PIBAPP_SONG_BUDGET_MB=40"} << "songs" << "40";
+        QTest::newRow("default song budget") << QStringList{} << QStringList{} << "songs" << "500";
         QTest::newRow("game") << QStringList{"--game", "ballGame"} << QStringList{} << "game" << "ballGame";
         QTest::newRow("game from env") << QStringList{} << QStringList{"PIBAPP_GAME=wackaweed"} << "game" << "wackaweed";
         QTest::newRow("bundle") << QStringList{"--bundle-dir", QDir::tempPath()} << QStringList{} << "bundle" << QDir::tempPath();
@@ -71,7 +73,7 @@ private slots:
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
             {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation},
-            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}};
+            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}, {"songs", QString::number(c.song_budget_mb)}};
         QCOMPARE(fields.value(field), expected);
     }
 
@@ -87,6 +89,7 @@ private slots:
         QTest::newRow("stray argument") << QStringList{"extra"} << QStringList{};
         QTest::newRow("bad camera") << QStringList{"--camera", "maybe"} << QStringList{};
         QTest::newRow("bad orientation") << QStringList{"--orientation", "sideways"} << QStringList{};
+        QTest::newRow("no room for songs") << QStringList{"--song-budget-mb", "0"} << QStringList{};
         QTest::newRow("bad env") << QStringList{} << QStringList{"PIBAPP_QUIT_AFTER=-5"};
         QTest::newRow("missing bundle") << QStringList{"--bundle-dir", "/nonexistent/pib-bundle"} << QStringList{};
         QTest::newRow("bundle is a file") << QStringList{"--bundle-dir", QCoreApplication::applicationFilePath()} << QStringList{};

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(!f.files.storage.exists("xml/en-vod.xml"));
     }
 
-    void offline_reports_before_returning()
+    void offline_reports_once_from_the_event_loop()
     {
         Fixture f;
         f.monitors.last()->report(false);
@@ -150,7 +150,8 @@ private slots:
         CheckXMLUpdate l = f.loader();
         QSignalSpy ready(&l, &CheckXMLUpdate::xml_ready);
         l.loadLatestXML(f.server.url("xml/en-vod.xml").toString());
-        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(ready.wait(5000));
         QCOMPARE(Catalogue::timestamp(l.latest_xml), 42);
         QTest::qWait(100);
         QCOMPARE(ready.count(), 1);

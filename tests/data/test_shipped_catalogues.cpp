@@ -95,7 +95,14 @@ const QStringList kLanguageKeys{
     // what screen readers call the controls that show no text
     "photo_section_name", "video_section_name", "game_section_name", "story_section_name", "home_name",
     "camera_tab_name", "stickers_tab_name", "share_tab_name", "take_photo_name", "your_photo_name",
-    "turn_photo_name", "switch_camera_name", "undo_name", "sticker_name", "save_photo_name", "pause_name"};
+    "turn_photo_name", "switch_camera_name", "undo_name", "sticker_name", "save_photo_name", "pause_name",
+    // the grown-ups' gate
+    "gate_title", "gate_question", "gate_wrong", "gate_close_name", "gate_digit_1", "gate_digit_2", "gate_digit_3",
+    "gate_digit_4", "gate_digit_5", "gate_digit_6", "gate_digit_7", "gate_digit_8", "gate_digit_9",
+    // the video list's songs kept on the device: the marks' names and the boxes
+    "keep_song_name", "waiting_song_name", "keeping_song_name", "paused_song_name", "kept_song_name",
+    "keep_room_title", "keep_room_txt", "keep_remove_title", "keep_remove_txt", "keep_remove_ok",
+    "keep_too_big_title", "keep_too_big_txt", "keep_too_big_ok"};
 
 const QStringList kGameIds{"musicalPond", "presentersComposer", "wackaweed", "ballGame", "drumkit"};
 
@@ -237,6 +244,24 @@ private slots:
         row("sticker_name", "Sticker %1", "Sticer %1");
         row("save_photo_name", "Save the photo", "Cadw’r llun");
         row("pause_name", "Pause", "Saib");
+        // The gate speaks to a grown-up: "chi" in Welsh. The numbers as said when counting.
+        row("gate_title", "For grown-ups", "Ar gyfer oedolion");
+        row("gate_question", "Tap these numbers in order:", "Pwyswch ar y rhifau yn y drefn hon:");
+        row("gate_wrong", "Not quite – try again.", "Ddim yn hollol – triwch eto.");
+        row("gate_close_name", "Close", "Cau");
+        const char* en_digits[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+        const char* cy_digits[] = {"un", "dau", "tri", "pedwar", "pump", "chwech", "saith", "wyth", "naw"};
+        for (int i = 0; i < 9; ++i) {
+            const QByteArray key = "gate_digit_" + QByteArray::number(i + 1);
+            row(key.constData(), en_digits[i], cy_digits[i]);
+        }
+        // Each with its place for the share or the song's title in both languages.
+        row("keeping_song_name", "Downloading this song: %1 per cent", "Wrthi’n lawrlwytho’r gân hon: %1 y cant");
+        row("paused_song_name", "Download stopped at %1 per cent: tap to carry on",
+            "Wedi stopio ar %1 y cant: clicia i barhau");
+        row("keep_room_txt", "Remove the oldest kept song, “%1”, to make room?",
+            "Dileu’r gân hynaf a gadwyd, “%1”, i wneud lle?");
+        row("keep_remove_txt", "“%1” will need the internet again.", "Bydd angen y we eto i wylio “%1”.");
     }
     void language_texts()
     {

@@ -76,6 +76,7 @@ private slots:
     void headSendsHeadersOnly();
     void ranges_data();
     void ranges();
+    void ifRangeNeedsTheFilesOwnTag();
     void notFound_data();
     void notFound();
     void hostilePaths_data();
@@ -475,9 +476,42 @@ void ContentServerTest::ranges_data()
                                   << 0;
     QTest::newRow("empty file") << get << "/web/empty.txt" << QByteArray("bytes=0-") << 416 << QByteArray("bytes */0")
                                 << 0 << 0;
-    // No validator of ours can match an If-Range.
-    QTest::newRow("with If-Range") << get << mp4 << QByteArray("bytes=0-99\r\nIf-Range: \"x\"") << 200 << QByteArray()
-                                   << 0 << 5000;
+    // An If-Range that is not the file's tag: the whole file.
+    QTest::newRow("with another If-Range") << get << mp4 << QByteArray("bytes=0-99\r\nIf-Range: \"x\"") << 200
+                                           << QByteArray() << 0 << 5000;
+}
+
+// A range is resumed only for the file it began on: If-Range with the file's ETag gets the
+// range; a weak tag, a date, or the tag of the file before it changed gets the whole file.
+void ContentServerTest::ifRangeNeedsTheFilesOwnTag()
+{
+    const QByteArray path = "/video/tagged.mp4";
+    write_file("content/video/tagged.mp4", pattern_bytes(3000, 7));
+    const Reply first = http(server_->port_, "GET", path);
+    const QByteArray tag = first.header("etag");
+    QVERIFY2(tag.startsWith('"') && tag.endsWith('"') && tag.size() > 4, tag);
+    QCOMPARE(http(server_->port_, "HEAD", path).header("etag"), tag);
+
+    const auto resumed = [&](const QByteArray& if_range) {
+        return http(server_->port_, "GET", path, {"Range: bytes=1000-", "If-Range: " + if_range});
+    };
+    const Reply same = resumed(tag);
+    QCOMPARE(same.status, 206);
+    QCOMPARE(same.header("content-range"), QByteArray("bytes 1000-2999/3000"));
+    QCOMPARE(same.body, pattern_bytes(3000, 7).mid(1000));
+    for (const QByteArray& other : {"W/" + tag, QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"), QByteArray("\"0-0\"")}) {
+        const Reply whole = resumed(other);
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body.size(), 3000);
+    }
+
+    // The same length written again later: another tag, and the old one gets the whole file.
+    QFile file(content_path() + "/video/tagged.mp4");
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(http(server_->port_, "GET", path).header("etag") != tag);
+    QCOMPARE(resumed(tag).status, 200);
 }
 
 void ContentServerTest::ranges()

@@ -6,6 +6,7 @@
 #include "mail/address.h"
 #include "mail/jpeg.h"
 #include "mail/mail_queue.h"
+#include "mail/outbox.h"
 #include "mail/upload_store.h"
 #include "rate_limit.h"
 
@@ -272,6 +273,8 @@ private slots:
     void refusesToStart();
     void storesNothingUntilUsed();
     void killedRunsLeftoversGo();
+    void outboxKeepsMessagesForASetTime();
+    void outboxExpiresAtStart();
     void uploadsDoNotWaitForSignIns();
     void uploadsInFlightAreBounded();
 
@@ -811,6 +814,9 @@ void MailEndpointsTest::refusesToStart_data()
     QTest::newRow("sender with a line break") << args({"--state-dir", path("s"), "--mail-from", "a@b\r\nBcc: c@d"})
                                               << "--mail-from";
     QTest::newRow("no expiry") << args({"--state-dir", path("s"), "--upload-expiry", "0"}) << "upload expiry";
+    QTest::newRow("no outbox expiry") << args({"--state-dir", path("s"), "--outbox-expiry", "0"}) << "outbox expiry";
+    QTest::newRow("outbox kept past a year") << args({"--state-dir", path("s"), "--outbox-expiry", "31622401"})
+                                             << "outbox expiry";
     QTest::newRow("no rate") << args({"--state-dir", path("s"), "--mail-rate", "0"}) << "mail rate";
     QTest::newRow("no delivery tries") << args({"--state-dir", path("s"), "--mail-attempts", "0"}) << "mail attempts";
     QTest::newRow("retry past an hour") << args({"--state-dir", path("s"), "--mail-retry", "3601"}) << "mail retry";
@@ -835,6 +841,90 @@ void MailEndpointsTest::refusesToStart()
     QVERIFY2(!error.contains("secret"), qPrintable(error));
     QVERIFY(server.lines().isEmpty());
     QVERIFY(!QFile::exists(path("content/state")));
+}
+
+namespace {
+// A file in `folder` last changed at `when`.
+bool write_dated(const QString& folder, const QString& name, const QDateTime& when)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + "/" + name);
+    // Written out before the time is set: a later flush would make it now.
+    return file.open(QIODevice::WriteOnly) && file.write("message") == 7 && file.flush() &&
+           file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+} // namespace
+
+// The outbox keeps a message for the set time only, by the settable clock: each sweep deletes
+// the messages older than that, and only the outbox's own (its names, regular files); the
+// first sweep comes with the start, the next ones by themselves.
+void MailEndpointsTest::outboxKeepsMessagesForASetTime()
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const QString outbox = dir.filePath("outbox");
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
+    QVERIFY(write_dated(outbox, "20250615-100000-0a1b2c3d.eml", written));
+    QVERIFY(write_dated(outbox, "20250618-100000-4e5f6a7b.eml", written.addDays(3)));
+    // Not the outbox's own messages: other names, a link, a folder.
+    QVERIFY(write_dated(outbox, "notes.eml", written));
+    QVERIFY(write_dated(outbox, "20250615-100000-not-hex.eml", written));
+    QVERIFY(write_dated(outbox, "20250615-100000-0a1b.txt", written));
+    QVERIFY(write_dated(dir.filePath("elsewhere"), "kept.txt", written));
+    QVERIFY(QFile::link(dir.filePath("elsewhere/kept.txt"), outbox + "/20250615-100000-00.eml"));
+    QVERIFY(QDir().mkpath(outbox + "/20250615-100000-11.eml"));
+
+    std::atomic<long long> now_s{written.toSecsSinceEpoch()};
+    const auto now = [&now_s] { return mail::OutboxKeeper::Clock::from_time_t(std::time_t(now_s.load())); };
+    mail::OutboxKeeper keeper(outbox.toStdString(), 7 * 24h, now, 10ms);
+    const auto present = [&] { return QDir(outbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); };
+    const QStringList all = present();
+    QCOMPARE(all.size(), 7);
+
+    now_s += 7 * 24 * 3600 - 1; // a second short of a week
+    QCOMPARE(keeper.sweep(), std::size_t(0));
+    now_s += 1;
+    QCOMPARE(keeper.sweep(), std::size_t(1));
+    QVERIFY(!present().contains("20250615-100000-0a1b2c3d.eml"));
+
+    // The start sweeps at once; then the sweeps come on their own as the clock moves.
+    now_s += 3 * 24 * 3600;
+    keeper.start();
+    QVERIFY(!present().contains("20250618-100000-4e5f6a7b.eml"));
+    QVERIFY(write_dated(outbox, "20250701-100000-99.eml", written.addDays(16)));
+    QVERIFY(present().contains("20250701-100000-99.eml"));
+    now_s += 20 * 24 * 3600;
+    QTRY_VERIFY(!present().contains("20250701-100000-99.eml"));
+    QCOMPARE(present().size(), 5);
+    QVERIFY(QFile::exists(dir.filePath("elsewhere/kept.txt")));
+}
+
+// The real server: at its start, the outbox's messages older than --outbox-expiry (a week unless
+// told) go; newer ones stay, and so does a message it writes.
+void MailEndpointsTest::outboxExpiresAtStart()
+{
+    const QString state = path("expiring");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVERIFY(write_dated(state + "/outbox", "20250101-120000-aa.eml", now.addDays(-8)));
+    QVERIFY(write_dated(state + "/outbox", "20250101-120000-bb.eml", now.addDays(-6)));
+    Server server;
+    QVERIFY(server.start(server_arguments(state)));
+    QString err;
+    QVERIFY(wait_for_error(server, err, "past their keeping time deleted"));
+    QVERIFY(!QFile::exists(state + "/outbox/20250101-120000-aa.eml"));
+    QVERIFY(QFile::exists(state + "/outbox/20250101-120000-bb.eml"));
+    const Reply uploaded = upload(server.port_, photo);
+    QCOMPARE(send(server.port_, send_fields(uploaded.body.mid(9))).body, QByteArray("1"));
+    QCOMPARE(delivered(state + "/outbox", 2).size(), 2);
+    server.process_.kill();
+    QVERIFY(server.finish());
+
+    Server shorter;
+    QVERIFY(shorter.start(server_arguments(state, {"--outbox-expiry", QString::number(5 * 24 * 3600)})));
+    QString shorter_err;
+    QVERIFY(wait_for_error(shorter, shorter_err, "past their keeping time deleted"));
+    QVERIFY(!QFile::exists(state + "/outbox/20250101-120000-bb.eml"));
+    QCOMPARE(files_in(state + "/outbox").size(), 1);
 }
 
 void MailEndpointsTest::storesNothingUntilUsed()

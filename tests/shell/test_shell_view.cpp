@@ -126,6 +126,29 @@ private slots:
         QCOMPARE(lifecycle.exit_calls, 1);
     }
 
+    // The first screen's view is made at once, in the splash's place; a later one across
+    // frames: the switch itself returns with the view still to come.
+    void later_screens_are_made_across_frames()
+    {
+        ShellWindow<ManualLifecycle> w;
+        QVERIFY(w.open());
+        auto [global, lifecycle, shell, window] = w.parts();
+        auto* loader = window->findChild<QQuickItem*>("screen_loader");
+        QVERIFY(loader);
+        shell.init([](Main& m) {
+            m.set_language_texts({}, {});
+            m.update_lang();
+            m.change_screen(SCREEN_INTRO);
+        });
+        QCOMPARE(loader->property("status").toInt(), 1); // ready
+        QVERIFY(loader->property("item").value<QObject*>());
+
+        shell.change_screen(SCREEN_SELECTION_GAME);
+        QCOMPARE(loader->property("status").toInt(), 2); // loading
+        QTRY_COMPARE(loader->property("status").toInt(), 1);
+        QVERIFY(find(window, "way_" + SCREEN_GAME));
+    }
+
     // What a screen's views leave to the script engine is collected once the next screen is
     // drawn, not when the engine's own limits are reached: a script-owned object no one holds
     // goes after the frame that follows a screen change, and not before it.

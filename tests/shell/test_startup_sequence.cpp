@@ -6,6 +6,7 @@
 #include "platform/manual_clock.h"
 #include "platform/stage.h"
 #include "shell/startup_sequence.h"
+#include "support/disk_syncs.h"
 #include "support/journal_screen.h"
 #include "support/fault_peer.h"
 #include "support/scripted_monitor.h"
@@ -200,7 +201,8 @@ private slots:
         f.start();
         f.monitor()->report(true);
 
-        QTRY_VERIFY_WITH_TIMEOUT(f.files.storage.exists("xml/story_en.xml"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!traces.lines.filter("updated: story_en").isEmpty(), 10000);
+        QVERIFY(f.files.storage.exists("xml/story_en.xml"));
         QVERIFY(traces.contains("update_list: en-vod,story_en"));
         QCOMPARE(f.update_box()->msg_txt2(), QString("updating story..."));
         // The next fetch waits for the pause.
@@ -211,7 +213,8 @@ private slots:
         QCOMPARE(f.catalogue_gets().size(), 2);
         f.clock.advance(1);
         QCOMPARE(f.update_box()->msg_txt2(), QString("updating videos..."));
-        QTRY_VERIFY_WITH_TIMEOUT(f.files.storage.exists("xml/en-vod.xml"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!traces.lines.filter("updated: en-vod").isEmpty(), 10000);
+        QVERIFY(f.files.storage.exists("xml/en-vod.xml"));
         QVERIFY(f.shell.current_slug().isEmpty());
         f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
         QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
@@ -221,6 +224,27 @@ private slots:
         QVERIFY(gets[2].startsWith("GET /xml/en-vod.xml 200"));
         QVERIFY(f.files.storage.exists("xml/versions.xml"));
         QVERIFY(!f.stage.keep_awake());
+    }
+
+    // A busy disk never freezes the update box: the newer catalogues are stored, each write
+    // synced to the disk, off the UI thread.
+    void stores_sync_off_the_ui_thread()
+    {
+        Fixture f;
+        f.store_language("en");
+        f.put(f.server_dir, "xml/versions.xml",
+              "<versions><timestamp>1</timestamp><version xml=\"en-vod\" timestamp=\"43\"/></versions>");
+        f.put(f.server_dir, "xml/en-vod.xml", "<videos><timestamp>43</timestamp></videos>");
+        TraceCapture traces;
+        DiskSyncs::reset();
+        f.start();
+        f.monitor()->report(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!traces.lines.filter("updated: en-vod").isEmpty(), 10000);
+        f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
+        QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
+        QVERIFY(f.files.storage.exists("xml/versions.xml") && f.files.storage.exists("xml/en-vod.xml"));
+        QCOMPARE(DiskSyncs::on_ui_thread(), 0);
+        QVERIFY(DiskSyncs::elsewhere() >= 2);
     }
 
     void unsafe_names_skipped_and_missing_local_copies_fetched()
@@ -237,7 +261,8 @@ private slots:
         f.monitor()->report(true);
         QTRY_VERIFY_WITH_TIMEOUT(traces.contains("update_list: promo_en"), 10000);
         QCOMPARE(traces.lines.filter("update_list: skipped").size(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(f.files.storage.exists("xml/promo_en.xml"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!traces.lines.filter("updated: promo_en").isEmpty(), 10000);
+        QVERIFY(f.files.storage.exists("xml/promo_en.xml"));
         f.clock.advance(StartupSequence::UPDATE_PAUSE_MS);
         QCOMPARE(f.shell.current_slug(), SCREEN_INTRO);
         QCOMPARE(f.catalogue_gets().size(), 2);

@@ -4,6 +4,7 @@
 #include "platform/file_area.h"
 #include "platform/http.h"
 #include "platform/manual_clock.h"
+#include "support/open_gate.h"
 #include "support/scripted_monitor.h"
 #include "support/test_server.h"
 
@@ -23,6 +24,8 @@ struct ScreenWorld {
     Files files{FileArea(bundle_dir.path(), false), FileArea(storage_dir.path(), true)};
     Http http{10000};
     ManualClock clock;
+    // Off: the screens' own tests; tests/controls/gate has the gate's.
+    OpenGate open_gate;
 
     // Starts the server and the app state in the language; "Apple" gives ios, "Android" android.
     // Returns the app-wide monitor, or nullptr when something did not start.

@@ -125,6 +125,30 @@ private slots:
         }
     }
 
+    // A file the app keeps itself (a kept song) plays by its absolute path, never looked up in
+    // the bundle; anything else given as a file plays nothing.
+    void a_file_of_the_device_plays_by_its_path_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("absolute path") << media_.bundle() + "/video/clip.mp4" << true;
+        QTest::newRow("a bundle path") << "video/clip.mp4" << false;
+        QTest::newRow("an address") << server_->url("video/clip.mp4").toString() << false;
+        QTest::newRow("missing file") << media_.bundle() + "/video/none.mp4" << false;
+    }
+    void a_file_of_the_device_plays_by_its_path()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, plays);
+        auto control = make_control();
+        QSignalSpy started(control.get(), &VideoPlayer::video_start);
+        QSignalSpy lost(control.get(), &VideoPlayer::stream_lost);
+        control->setup_file(path);
+        QCOMPARE(control->address(), path);
+        QVERIFY(QTest::qWaitFor([&] { return started.count() + lost.count() > 0; }, 20000));
+        QCOMPARE(started.count(), plays ? 1 : 0);
+    }
+
     void setup_again_after_a_lost_stream_plays()
     {
         auto control = make_control();

@@ -4,6 +4,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "controls/gate/grown_ups_gate.h"
 #include "platform/browser.h"
 
 #include <algorithm>
@@ -266,8 +267,10 @@ void LoginMessageBox::on_register_check(bool reachable)
         return;
     }
     const QUrl page = CredentialCheck::under(services_.community_url, REGISTER_PATH);
-    if (!services_.browser || !services_.browser->open(page))
-        trace(QStringLiteral("[LoginMessageBox] registration page not opened: ") + page.toDisplayString());
+    ask_grown_up(services_.gate, this, [this, page] {
+        if (!services_.browser || !services_.browser->open(page))
+            trace(QStringLiteral("[LoginMessageBox] registration page not opened: ") + page.toDisplayString());
+    });
 }
 
 void LoginMessageBox::cancel()

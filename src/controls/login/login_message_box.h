@@ -14,6 +14,7 @@
 
 class Browser;
 class GlobalObject;
+class GrownUpsGate;
 class Http;
 
 // The sign-in dialog: a user name and a password of the community site, checked there, or the
@@ -56,6 +57,8 @@ public:
         Browser* browser = nullptr;
         UrlMonitorFactory monitors;
         QUrl community_url;
+        // Asked before the registration page opens (nullptr: it never does).
+        GrownUpsGate* gate = nullptr;
     };
     explicit LoginMessageBox(Services services, QObject* parent = nullptr);
     ~LoginMessageBox() override;

@@ -20,55 +20,58 @@ QString CheckXMLUpdate::relative_path(const QString& address) const
     return relative;
 }
 
-QDomDocument CheckXMLUpdate::local_read(const QString& relative) const
+QDomDocument CheckXMLUpdate::local_copy(const Files& files, const QString& relative, QStringList* notes)
 {
     QByteArray bytes;
     QString error;
     // A stored copy that does not parse (too deep, say) or lacks what the app needs gives way
     // to the bundle's.
     const QString name = QFileInfo(relative).completeBaseName();
-    if (services_.files.storage.read(relative, &bytes)) {
-        QDomDocument doc = Catalogue::parse(bytes, &error);
+    if (files.storage.read(relative, &bytes)) {
+        QDomDocument doc = Catalogue::parse(bytes, &error, notes);
         if (!doc.isNull() && !Catalogue::usable(name, doc, &error))
             doc.clear();
         if (!doc.isNull()) {
             // Texts the app gained after this copy was stored come from the bundle's copy.
             QByteArray bundled;
-            if (Catalogue::root_for(name) == u"language" && services_.files.bundle.read(relative, &bundled))
+            if (Catalogue::root_for(name) == u"language" && files.bundle.read(relative, &bundled))
                 Catalogue::add_missing_texts(doc, Catalogue::parse(bundled));
             return doc;
         }
-        trace(QStringLiteral("stored catalogue not used %1: %2").arg(relative, error));
+        *notes << QStringLiteral("stored catalogue not used %1: %2").arg(relative, error);
     }
-    if (!services_.files.bundle.read(relative, &bytes))
+    if (!files.bundle.read(relative, &bytes))
         return {};
-    QDomDocument doc = Catalogue::parse(bytes, &error);
+    QDomDocument doc = Catalogue::parse(bytes, &error, notes);
     if (doc.isNull())
-        trace(QStringLiteral("unreadable local catalogue %1: %2").arg(relative, error));
+        *notes << QStringLiteral("unreadable local catalogue %1: %2").arg(relative, error);
     return doc;
 }
 
 QDomDocument CheckXMLUpdate::quickLoadXML(const QString& address)
 {
-    return local_read(relative_path(address));
+    QStringList notes;
+    QDomDocument doc = local_copy(services_.files, relative_path(address), &notes);
+    trace(notes);
+    return doc;
 }
 
 void CheckXMLUpdate::cleanUp()
 {
-    local_copy_.clear();
+    fetch_.cancel();
+    ++generation_; // nor does a result being made on the worker
 }
 
 void CheckXMLUpdate::loadLatestXML(const QString& address, int deadline_ms)
 {
     timed_out_ = false;
-    ++generation_; // a reply still being judged for an earlier load is dropped
+    ++generation_; // a result still being made for an earlier load is dropped
     trace(QStringLiteral("[loadLatestXML]: ") + address);
     address_ = address;
     relative_ = relative_path(address);
-    local_copy_ = local_read(relative_);
 
     if (!services_.connection.available()) {
-        finish(local_copy_);
+        settle(false, {});
         return;
     }
     fetch_ = services_.http.get(
@@ -80,24 +83,70 @@ void CheckXMLUpdate::on_fetched(const HttpResult& result)
     if (!result.ok()) {
         timed_out_ = result.timed_out;
         trace(QStringLiteral("catalogue fetch failed %1: %2").arg(address_, result.error));
-        finish(local_copy_);
+        settle(false, {});
         return;
     }
-    // Parsing a reply of megabytes takes long: off the UI thread, with copies of what it needs.
-    const int generation = generation_;
-    worker_.run([relative = relative_, stamp = Catalogue::timestamp(local_copy_),
-                 root = local_copy_.documentElement().tagName(),
-                 body = result.body] { return judge_reply(relative, stamp, root, body); },
-                [this, generation](const Judged& judged) { on_judged(generation, judged); });
+    settle(true, result.body);
 }
 
-void CheckXMLUpdate::on_judged(int generation, const Judged& judged)
+// The local copy is read, a reply parsed and a newer copy stored off the UI thread (a reply of
+// megabytes takes long to parse, a write long to reach the disk), with copies of what it needs.
+void CheckXMLUpdate::settle(bool fetched, const QByteArray& body)
 {
-    if (generation != generation_)
-        return;
-    for (const QString& note : judged.notes)
-        trace(note);
-    finish(store(services_.files.storage, relative_, local_copy_, judged));
+    const int generation = generation_;
+    worker_.run([files = services_.files, relative = relative_, fetched,
+                 body] { return update(files, relative, fetched, body); },
+                [this, generation](const Outcome& outcome) {
+                    if (generation != generation_)
+                        return;
+                    trace(outcome.notes);
+                    finish(outcome.result);
+                });
+}
+
+void CheckXMLUpdate::local_timestamps(const QStringList& relatives, std::function<void(const QList<int>&)> done)
+{
+    const int generation = generation_;
+    struct Stamps {
+        QList<int> stamps;
+        QStringList notes;
+    };
+    worker_.run(
+        [files = services_.files, relatives] {
+            Stamps out;
+            for (const QString& relative : relatives)
+                out.stamps << Catalogue::timestamp(local_copy(files, relative, &out.notes));
+            return out;
+        },
+        [this, generation, done = std::move(done)](const Stamps& stamps) {
+            if (generation != generation_)
+                return;
+            trace(stamps.notes);
+            done(stamps.stamps);
+        });
+}
+
+CheckXMLUpdate::Outcome CheckXMLUpdate::update(const Files& files, const QString& relative, bool fetched,
+                                               const QByteArray& body)
+{
+    Outcome out;
+    const QDomDocument local = local_copy(files, relative, &out.notes);
+    out.result = local;
+    if (!fetched)
+        return out;
+    const Judged judged =
+        judge_reply(relative, Catalogue::timestamp(local), local.documentElement().tagName(), body);
+    out.notes << judged.notes;
+    if (judged.stored.isEmpty())
+        return out;
+    QString error;
+    if (!files.storage.write(relative, judged.stored, &error)) {
+        out.notes << QStringLiteral("[FileArea write] ") + error
+                  << QStringLiteral("catalogue not stored, keeping the local copy: ") + relative;
+        return out;
+    }
+    out.result = judged.server_copy;
+    return out;
 }
 
 CheckXMLUpdate::Judged CheckXMLUpdate::judge_reply(const QString& relative, int local_timestamp,
@@ -150,8 +199,7 @@ QDomDocument CheckXMLUpdate::take_reply(const FileArea& storage, const QString& 
 {
     const Judged judged =
         judge_reply(relative, Catalogue::timestamp(local), local.documentElement().tagName(), body);
-    for (const QString& note : judged.notes)
-        trace(note);
+    trace(judged.notes);
     return store(storage, relative, local, judged);
 }
 

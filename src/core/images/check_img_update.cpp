@@ -14,11 +14,13 @@ CheckIMGUpdate::CheckIMGUpdate(Services services, QObject* parent) : QObject(par
 void CheckIMGUpdate::cleanUp()
 {
     download_.cancel();
+    ++generation_;
 }
 
 void CheckIMGUpdate::loadLatestIMG(const QString& address, const QString& fallback)
 {
     download_.cancel();
+    ++generation_;
     address_ = address;
     fallback_ = fallback.isEmpty() ? DEFAULT_FALLBACK : fallback;
     cache_path_ = cache_path_for(address);
@@ -66,24 +68,52 @@ void CheckIMGUpdate::on_downloaded(const HttpResult& result)
         load_fallback();
         return;
     }
-    // Bytes that do not decode (a cut-off or foreign file) are never stored.
-    QString why;
-    if (decode_picture(result.body, &why).isNull()) {
-        trace(QStringLiteral("[loadLatestIMG] not a picture: %1 : %2").arg(address_, why));
-        load_fallback();
-        return;
-    }
-    // 4. Stored atomically under the cache path (the folder is made as needed).
-    if (!services_.files.storage.write(cache_path_, result.body)) {
-        trace(QStringLiteral("[save IMG Error]: %1 : not written to the storage directory").arg(cache_path_));
-        load_fallback();
-        return;
-    }
-    // 5. Delivered from the stored file; one that does not read back is not kept.
-    if (!deliver(services_.files.storage, cache_path_)) {
-        services_.files.storage.remove(cache_path_);
-        load_fallback();
-    }
+    // Checked, stored and read back on the worker, with copies of what it needs.
+    struct Stored {
+        QImage image;
+        QStringList notes;
+    };
+    const int generation = generation_;
+    worker_.run(
+        [storage = services_.files.storage, relative = cache_path_, address = address_, body = result.body] {
+            Stored out;
+            QString why;
+            // Bytes that do not decode (a cut-off or foreign file) are never stored.
+            if (decode_picture(body, &why).isNull()) {
+                out.notes << QStringLiteral("[loadLatestIMG] not a picture: %1 : %2").arg(address, why);
+                return out;
+            }
+            // 4. Stored atomically under the cache path (the folder is made as needed).
+            QString error;
+            if (!storage.write(relative, body, &error)) {
+                out.notes << QStringLiteral("[FileArea write] ") + error
+                          << QStringLiteral("[save IMG Error]: %1 : not written to the storage directory").arg(relative);
+                return out;
+            }
+            // 5. Delivered from the stored file; one that does not read back is not kept.
+            QByteArray bytes;
+            if (storage.read(relative, &bytes))
+                out.image = decode_picture(bytes, &why);
+            else
+                why = QStringLiteral("unreadable");
+            if (out.image.isNull()) {
+                out.notes << QStringLiteral("[loadLatestIMG] cannot decode %1 : %2").arg(storage.path(relative), why);
+                storage.remove(relative);
+            }
+            return out;
+        },
+        [this, generation](const Stored& stored) {
+            if (generation != generation_)
+                return;
+            trace(stored.notes);
+            if (stored.image.isNull()) {
+                load_fallback();
+                return;
+            }
+            response = stored.image;
+            response_url = QUrl::fromLocalFile(services_.files.storage.path(cache_path_));
+            emit img_ready();
+        });
 }
 
 bool CheckIMGUpdate::deliver(const FileArea& area, const QString& relative)
@@ -162,56 +192,48 @@ void FileControl::on_downloaded(const HttpResult& result)
         emit close();
         return;
     }
-    QByteArray stored;
-    QString why;
-    if (file_type_ == u"xml") {
-        // Parsed off the UI thread; the result comes back from the event loop.
-        struct Parsed {
-            QByteArray stored;
+    // Checked (an XML file parsed and re-serialised) and stored on the worker, with copies of
+    // what it needs; the result comes back from the event loop.
+    struct Stored {
+        QString refused; // why the download is not taken
+        bool written = false;
+        QStringList notes;
+    };
+    const int generation = ++generation_;
+    worker_.run(
+        [storage = services_.files.storage, relative = cache_path_, xml = file_type_ == u"xml", body = result.body] {
+            Stored out;
             QString why;
-            QStringList notes;
-        };
-        const int generation = ++generation_;
-        worker_.run(
-            [body = result.body] {
-                Parsed out;
-                const QDomDocument doc = Catalogue::parse(body, &out.why, &out.notes);
-                if (!doc.isNull())
-                    out.stored = Catalogue::serialise(doc);
-                return out;
-            },
-            [this, generation](const Parsed& parsed) {
-                if (generation != generation_)
-                    return;
-                for (const QString& note : parsed.notes)
-                    trace(note);
-                if (parsed.stored.isEmpty()) {
-                    trace(QStringLiteral("download error: not XML: ") + parsed.why);
-                    emit close();
-                    return;
+            QByteArray stored = body;
+            if (xml) {
+                const QDomDocument doc = Catalogue::parse(body, &why, &out.notes);
+                stored = doc.isNull() ? QByteArray() : Catalogue::serialise(doc);
+                if (stored.isEmpty()) {
+                    out.refused = QStringLiteral("not XML: ") + why;
+                    return out;
                 }
-                store(parsed.stored);
-            });
-        return;
-    } else {
-        if (decode_picture(result.body, &why).isNull()) {
-            trace(QStringLiteral("download error: not a picture: ") + why);
-            emit close();
-            return;
-        }
-        stored = result.body;
-    }
-    store(stored);
-}
-
-void FileControl::store(const QByteArray& stored)
-{
-    if (!services_.files.storage.write(cache_path_, stored)) {
-        trace(QStringLiteral("[fileSave] not written to the storage directory: ") + cache_path_);
-        emit close();
-        return;
-    }
-    emit complete();
+            } else if (decode_picture(body, &why).isNull()) {
+                out.refused = QStringLiteral("not a picture: ") + why;
+                return out;
+            }
+            QString error;
+            out.written = storage.write(relative, stored, &error);
+            if (!out.written)
+                out.notes << QStringLiteral("[FileArea write] ") + error
+                          << QStringLiteral("[fileSave] not written to the storage directory: ") + relative;
+            return out;
+        },
+        [this, generation](const Stored& stored) {
+            if (generation != generation_)
+                return;
+            trace(stored.notes);
+            if (!stored.refused.isEmpty())
+                trace(QStringLiteral("download error: ") + stored.refused);
+            if (stored.written)
+                emit complete();
+            else
+                emit close();
+        });
 }
 
 void FileControl::getImg(const QString& address, bool decode)

@@ -33,8 +33,8 @@ public:
     explicit CheckIMGUpdate(Services services, QObject* parent = nullptr);
 
     // A picture found locally, and every fallback, is reported before this returns; a
-    // download reports once it has been stored and read back. Starting a load stops the
-    // previous one.
+    // download reports once it has been checked, stored and read back, all on a worker (the
+    // write is synced to the disk), from the event loop. Starting a load stops the previous one.
     void loadLatestIMG(const QString& address, const QString& fallback = DEFAULT_FALLBACK);
     // No img_ready follows.
     void cleanUp();
@@ -58,6 +58,8 @@ private:
     QString address_;
     QString fallback_;
     Handle download_;
+    int generation_ = 0; // a download stored after a newer load or cleanUp is not reported
+    Background worker_;  // last: destroyed first, waiting for a store in progress
 };
 
 // The promo carousel's picture store: check, download and load as separate steps, each
@@ -85,8 +87,8 @@ public:
     // response stays empty, response_size and response_url are set (for a view that decodes
     // the file itself).
     void getImg(const QString& address, bool decode = true);
-    // Stops listening to a download in progress (or being parsed): neither complete() nor
-    // close() follows.
+    // Stops listening to a download in progress (or being checked and stored, which happens on
+    // a worker, the write synced to the disk): neither complete() nor close() follows.
     void cleanUp();
 
     QImage response;
@@ -99,13 +101,11 @@ signals:
 
 private:
     void on_downloaded(const HttpResult& result);
-    // Writes the bytes under the cache path; complete(), or close() when the write fails.
-    void store(const QByteArray& stored);
 
     Services services_;
     QString cache_path_;
     QString file_type_;
     Handle download_;
-    int generation_ = 0; // a parse that finishes after a newer fileSave or cleanUp is dropped
-    Background worker_;  // last: destroyed first, waiting for a parse in progress
+    int generation_ = 0; // a store that finishes after a newer fileSave or cleanUp is dropped
+    Background worker_;  // last: destroyed first, waiting for a store in progress
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background.h"
 #include "platform/audio/audio.h"
 #include "platform/file_area.h"
 #include "platform/handle.h"
@@ -132,4 +133,6 @@ private:
     // Every effect of the player still sounding, and whether its end is listened to.
     std::map<Audio::Playback, bool> effects_;
     std::unique_ptr<ImportObject> import_;
+    int imports_ = 0;   // a sound being stored for an import that was replaced is not taken
+    Background worker_; // last: destroyed first, waiting for a write in progress
 };

@@ -73,6 +73,7 @@ void SoundControl::import_music(const QString& address, int loop, double volume,
         return;
     // A new record drops the earlier one's load: it is aborted and never reports.
     import_ = std::make_unique<ImportObject>();
+    ++imports_;
     import_->name = address;
     import_->music_loop = loop;
     import_->music_volume = volume;
@@ -97,13 +98,24 @@ void SoundControl::on_imported(const HttpResult& result)
     }
     const QString asset = import_asset(result.body);
     const QString relative = import_path(asset);
-    if (!services_.storage.write(relative, result.body)
-        || !services_.audio.add_file(asset, services_.storage.path(relative))) {
-        import_failed(QStringLiteral("could not keep the sound in ") + relative);
-        return;
-    }
-    import_->loaded_sound = asset;
-    emit import_loaded();
+    // Written on the worker: the write is synced to the disk.
+    worker_.run(
+        [storage = services_.storage, relative, body = result.body] {
+            QString error;
+            return storage.write(relative, body, &error) ? QString() : error;
+        },
+        [this, import = imports_, asset, relative](const QString& error) {
+            if (import != imports_ || !import_)
+                return;
+            if (!error.isEmpty())
+                trace(QStringLiteral("[FileArea write] ") + error);
+            if (!error.isEmpty() || !services_.audio.add_file(asset, services_.storage.path(relative))) {
+                import_failed(QStringLiteral("could not keep the sound in ") + relative);
+                return;
+            }
+            import_->loaded_sound = asset;
+            emit import_loaded();
+        });
 }
 
 void SoundControl::import_failed(const QString& error)

@@ -1,6 +1,7 @@
 #include "platform/camera/qt_cameras.h"
 
 #include "core/diagnostics.h"
+#include "platform/camera_info.h"
 
 #include <QCamera>
 #include <QGuiApplication>
@@ -68,12 +69,14 @@ void QtCamera::on_frame(const QVideoFrame& frame)
 
 bool QtCameras::is_supported() const
 {
-    return forced_ || !QMediaDevices::videoInputs().isEmpty();
+    return forced_ || (system_may_have_cameras() && !QMediaDevices::videoInputs().isEmpty());
 }
 
 QStringList QtCameras::names() const
 {
     QStringList list;
+    if (!system_may_have_cameras())
+        return list;
     for (const QCameraDevice& d : QMediaDevices::videoInputs())
         list << d.description();
     return list;
@@ -81,6 +84,8 @@ QStringList QtCameras::names() const
 
 std::unique_ptr<Camera> QtCameras::get_camera()
 {
+    if (!system_may_have_cameras())
+        return nullptr;
     const QCameraDevice device = QMediaDevices::defaultVideoInput();
     if (device.isNull())
         return nullptr;
@@ -89,6 +94,8 @@ std::unique_ptr<Camera> QtCameras::get_camera()
 
 std::unique_ptr<Camera> QtCameras::make_camera(int position)
 {
+    if (!system_may_have_cameras())
+        return nullptr;
     const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
     if (position < 0 || position >= devices.size())
         return nullptr;

@@ -11,6 +11,12 @@ void ScriptedVideoPlayer::setup_video(const QString& address)
     set_viewport(QRect(0, 0, Stage::LONG_SIDE, Stage::SHORT_SIDE));
 }
 
+void ScriptedVideoPlayer::setup_file(const QString& path)
+{
+    setup_video(path);
+    calls.last() = QStringLiteral("setup_file ") + path;
+}
+
 void ScriptedVideoPlayer::connect_stream()
 {
     calls << QStringLiteral("connect_stream");

@@ -13,6 +13,7 @@ public:
     using VideoPlayer::VideoPlayer;
 
     void setup_video(const QString& address) override;
+    void setup_file(const QString& path) override;
     void connect_stream() override;
     void pause_video() override;
     void resume_video() override;

@@ -68,11 +68,11 @@ public:
     explicit VideoStream(std::shared_ptr<std::atomic<int>> live) : live_(std::move(live)) { ++*live_; }
     ~VideoStream() override { --*live_; }
 
-    void open(const QUrl& url, bool sound)
+    void open(const QUrl& url)
     {
         player_ = new QMediaPlayer(this);
         // The tune goes to the default sound device; with none (a headless machine) the picture plays alone.
-        if (sound)
+        if (!QMediaDevices::defaultAudioOutput().isNull())
             player_->setAudioOutput(new QAudioOutput(player_));
         sink_ = new QVideoSink(this);
         connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoStream::frame);
@@ -146,16 +146,39 @@ QThread* StageVideoControl::media_thread()
     return running_media_thread;
 }
 
+// The media framework starts on the media thread, once, when the first player is made: its
+// libraries and plugins load there, the sound devices are looked up there, and the view's video
+// output, made later on the UI thread, finds them ready.
+void StageVideoControl::warm_up()
+{
+    static bool asked = false;
+    if (asked)
+        return;
+    asked = true;
+    auto* context = new QObject;
+    context->moveToThread(media_thread());
+    QMetaObject::invokeMethod(
+        context,
+        [context] {
+            { QVideoSink probe; }
+            QMediaDevices::defaultAudioOutput();
+            context->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 StageVideoControl::StageVideoControl(FileArea bundle, Stage* stage, QObject* parent)
     : VideoPlayer(parent), bundle_(std::move(bundle)), stage_(stage), fixed_resolution_(DEFAULT_RESOLUTION)
 {
     if (stage)
         connect(stage, &Stage::resolution_changed, this, &StageVideoControl::follow_resolution);
+    warm_up();
 }
 
 StageVideoControl::StageVideoControl(FileArea bundle, QSize resolution, QObject* parent)
     : VideoPlayer(parent), bundle_(std::move(bundle)), fixed_resolution_(resolution)
 {
+    warm_up();
 }
 
 StageVideoControl::~StageVideoControl()
@@ -178,9 +201,19 @@ QUrl StageVideoControl::resolve(const QString& address) const
 
 void StageVideoControl::setup_video(const QString& address)
 {
+    open_url(address, resolve(address));
+}
+
+void StageVideoControl::setup_file(const QString& path)
+{
+    open_url(path, path.startsWith(u'/') ? QUrl::fromLocalFile(path) : QUrl());
+}
+
+void StageVideoControl::open_url(const QString& address, const QUrl& url)
+{
     release_stream();
     address_ = address;
-    url_ = resolve(address);
+    url_ = url;
     lost_sent_ = false;
     opened_ = true;
     set_video_status(VIDEO_LOADING);
@@ -245,9 +278,7 @@ void StageVideoControl::connect_stream()
             on_error(error, text);
     });
     set_viewport(QRect(QPoint(0, 0), resolution().transposed()));
-    const bool sound = !QMediaDevices::defaultAudioOutput().isNull();
-    QMetaObject::invokeMethod(stream_, [stream = stream_, url = url_, sound] { stream->open(url, sound); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(stream_, [stream = stream_, url = url_] { stream->open(url); }, Qt::QueuedConnection);
 }
 
 void StageVideoControl::pause_video()

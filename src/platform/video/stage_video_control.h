@@ -34,6 +34,7 @@ public:
     ~StageVideoControl() override;
 
     void setup_video(const QString& address) override;
+    void setup_file(const QString& path) override;
     void connect_stream() override;
     void pause_video() override;
     void resume_video() override;
@@ -59,6 +60,8 @@ public:
     int live_streams() const { return *live_; }
     // The thread every stream runs on.
     static QThread* media_thread();
+    // Starts the media framework on the media thread (once; a player's making asks for it).
+    static void warm_up();
 
 signals:
     void position_changed(qint64 position);
@@ -67,6 +70,7 @@ protected:
     void on_video_surface_changed() override;
 
 private:
+    void open_url(const QString& address, const QUrl& url);
     void release_stream();
     void show_frame(const QVideoFrame& frame);
     void on_error(int error, const QString& text);

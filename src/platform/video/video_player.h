@@ -35,6 +35,9 @@ public:
     // Keeps the address ("/video/a.mp4" in the bundle, or an http:// MP4 or .m3u8) and opens it;
     // connect_stream follows from the event loop. Replaces a stream already set up.
     Q_INVOKABLE virtual void setup_video(const QString& address) = 0;
+    // The same for a file of the device's own that the app wrote and checked (a kept song): by
+    // its absolute path, never looked up in the bundle.
+    virtual void setup_file(const QString& path) = 0;
     // Starts the stream of the address kept by setup_video; nothing without one, or a second time.
     Q_INVOKABLE virtual void connect_stream() = 0;
     Q_INVOKABLE virtual void pause_video() = 0;

@@ -63,9 +63,11 @@ Item {
             visible: root.screen && root.screen.video_loader_visible
         }
 
+        // The game's view is made across frames, a few milliseconds at a time.
         Loader {
             id: gameLoader
             objectName: "game_view"
+            asynchronous: true
             x: root.screen ? root.screen.game_x : 0
             y: root.screen ? root.screen.game_y : 0
             width: 960

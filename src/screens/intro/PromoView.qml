@@ -90,8 +90,11 @@ Item {
                             source: holder.slide.picture_url
                             fillMode: Image.Pad
                             cache: false
-                            // Decoded off the UI thread: the first frame does not wait for it.
-                            asynchronous: true
+                            // The slide shown at the start is decoded at once (a few milliseconds),
+                            // so that the first frame is the finished home screen: waiting for a
+                            // decode off the UI thread cost a whole frame more. The others are
+                            // decoded off the UI thread.
+                            asynchronous: root.framed
                         }
                     }
 

@@ -1,5 +1,6 @@
 #include "screens/intro/screen_intro.h"
 
+#include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
@@ -32,7 +33,7 @@ ScreenIntro::ScreenIntro(Services services, QObject* parent)
       promo_mc_(PromoMC::Services{services_.global, services_.files, services_.http, services_.clock,
                                   services_.kelpo_link}),
       login_box_(LoginMessageBox::Services{services_.global, services_.http, services_.browser, services_.monitors,
-                                           services_.community_url}),
+                                           services_.community_url, services_.gate}),
       cookie_control_(std::make_unique<CookieObject>(services_.global, services_.global.storage_dir()))
 {
     welcome_back_mc_.hide();
@@ -86,6 +87,11 @@ void ScreenIntro::show_user(const QString& id)
 void ScreenIntro::signin_clicked()
 {
     SoundControl::random_noise();
+    ask_grown_up(services_.gate, this, [this] { signin_or_out(); });
+}
+
+void ScreenIntro::signin_or_out()
+{
     const QString id = cookie_control_->userid();
     if (id.isEmpty()) {
         login_box_.show_message();

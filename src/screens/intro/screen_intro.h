@@ -16,6 +16,7 @@ class Browser;
 class CameraInfo;
 class Clock;
 class GlobalObject;
+class GrownUpsGate;
 class Http;
 struct Files;
 
@@ -93,6 +94,8 @@ public:
         Browser* browser = nullptr;
         UrlMonitorFactory monitors = {};
         QUrl community_url = {};
+        // Asked before signing in or out and before the registration page (nullptr: shut).
+        GrownUpsGate* gate = nullptr;
     };
     explicit ScreenIntro(Services services, QObject* parent = nullptr);
     ~ScreenIntro() override;
@@ -131,6 +134,8 @@ private:
     void refresh_welcome_back();
     void show_user(const QString& id);
     void signin_clicked();
+    // Behind the gate: the sign-in dialog, or signed in, the question before signing out.
+    void signin_or_out();
     void signed_in();
     void sign_out();
     void show_camera();

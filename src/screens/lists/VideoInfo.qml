@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Shapes
 import "qrc:/pib/qml"
 
-// One video of a show: the thumbnail img_holder (the tap target, with a play mark) and the
-// description lbl_1 on a card. Not made while its show is closed.
+// One video of a show: the thumbnail img_holder (the tap target, with a play mark and, for a
+// song that can be kept on the device, its keep mark) and the description lbl_1 on a card. Not
+// made while its show is closed.
 Item {
     id: root
     required property var modelData
@@ -68,6 +69,17 @@ Item {
             Accessible.onPressAction: if (root.entry.takes_pointer) root.entry.tap()
             cursorShape: root.entry.takes_pointer ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: root.entry.tap()
+        }
+
+        // Keeping the song on the device, over the thumbnail's top right-hand corner.
+        Loader {
+            objectName: "keep_btn"
+            active: root.entry.keep_btn !== null
+            x: parent.width - 88 - 2
+            y: 2
+            sourceComponent: KeepMarkView {
+                mark: root.entry.keep_btn
+            }
         }
     }
 

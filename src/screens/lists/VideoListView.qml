@@ -2,8 +2,8 @@ import QtQuick
 import "qrc:/pib/controls"
 import "qrc:/pib/qml"
 
-// Draws a ScreenSelectionVideo: the shows in video_holder_mc, and video_loader while the list
-// is being built.
+// Draws a ScreenSelectionVideo: the shows in video_holder_mc, video_loader while the list is
+// being built, and its boxes (msg_box, confirm_box) on top.
 CatalogueListView {
     id: root
     containerName: "video_holder_mc"
@@ -30,6 +30,15 @@ CatalogueListView {
             width: 140
             height: 140
             spin: root.screen ? root.screen.loading_arrow : null
+        }
+    }
+
+    Loader {
+        objectName: "confirm_box"
+        anchors.fill: parent
+        active: root.screen ? root.screen.confirm_box !== undefined : false
+        sourceComponent: ConfirmMessageBoxView {
+            box: root.screen.confirm_box
         }
     }
 }

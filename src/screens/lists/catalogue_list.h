@@ -19,6 +19,7 @@
 
 class Clock;
 class GlobalObject;
+class GrownUpsGate;
 class Http;
 struct Files;
 
@@ -51,6 +52,8 @@ public:
         const Files& files;
         Http& http;
         Clock& clock;
+        // Asked before a link out (nullptr: links out stay shut).
+        GrownUpsGate* gate = nullptr;
     };
 
     enum class ScrollRule {

@@ -26,6 +26,13 @@ ListEntry::ListEntry(Clock& clock, int index, qreal y, QSize img_size, QObject* 
 {
 }
 
+void ListEntry::set_keep_btn(QObject* mark)
+{
+    if (mark)
+        mark->setParent(this);
+    keep_btn_ = mark;
+}
+
 void ListEntry::set_size_texts(const QStringList& texts)
 {
     if (texts == size_texts_)

@@ -58,6 +58,8 @@ class ListEntry : public QObject {
     Q_PROPERTY(QString img_url READ img_url NOTIFY texts_changed)
     Q_PROPERTY(ImgHolder* img_holder READ img_holder CONSTANT)
     Q_PROPERTY(BasicButton* download_btn READ download_btn CONSTANT)
+    // The video list's mark for keeping the song on the device (a KeepMark); null elsewhere.
+    Q_PROPERTY(QObject* keep_btn READ keep_btn CONSTANT)
     Q_PROPERTY(LoadingSpin* loader_mc READ loader_mc CONSTANT)
     Q_PROPERTY(bool loader_visible READ loader_visible NOTIFY state_changed)
     Q_PROPERTY(bool visible READ visible NOTIFY state_changed)
@@ -79,6 +81,9 @@ public:
     ImgHolder* img_holder() { return &img_holder_; }
     const ImgHolder* img_holder() const { return &img_holder_; }
     BasicButton* download_btn() { return &download_btn_; }
+    QObject* keep_btn() const { return keep_btn_; }
+    // Before the entry goes to the view; the entry owns it.
+    void set_keep_btn(QObject* mark);
     LoadingSpin* loader_mc() { return &loader_mc_; }
     bool loader_visible() const { return loader_visible_; }
     bool visible() const { return visible_; }
@@ -126,6 +131,7 @@ private:
     QString img_url_;
     ImgHolder img_holder_;
     BasicButton download_btn_;
+    QObject* keep_btn_ = nullptr;
     LoadingSpin loader_mc_;
     bool loader_visible_ = false;
     bool visible_ = true;

@@ -1,5 +1,6 @@
 #include "screens/lists/screen_selection_game.h"
 
+#include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
 #include "core/screen_constants.h"
@@ -160,7 +161,8 @@ void ScreenSelectionGame::stop_check()
 void ScreenSelectionGame::on_found()
 {
     stop_check();
-    browser_.open(QUrl(current_url_));
+    const QUrl page(current_url_);
+    ask_grown_up(services_.gate, this, [this, page] { browser_.open(page); });
 }
 
 void ScreenSelectionGame::on_lost()

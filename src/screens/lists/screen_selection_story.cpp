@@ -1,5 +1,6 @@
 #include "screens/lists/screen_selection_story.h"
 
+#include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
@@ -117,9 +118,24 @@ void ScreenSelectionStory::connection_check()
 {
     msg_box_.hide_message();
     if (services_.global.connection()->available())
-        question_.ask(leaving_, [this] { browser_.open(QUrl(current_url_)); });
+        question_.ask(leaving_, [this] {
+            const QUrl page(current_url_);
+            ask_grown_up(services_.gate, this, [this, page] { browser_.open(page); });
+        });
     else
         question_.ask(no_connection_, [this] { connection_check(); });
+}
+
+void ScreenSelectionStory::tour_gate()
+{
+    question_.drop();
+    ask_grown_up(services_.gate, this, [] {});
+}
+
+void ScreenSelectionStory::tour_gate_wrong()
+{
+    if (services_.gate)
+        services_.gate->tour_wrong();
 }
 
 void ScreenSelectionStory::clean_up()

@@ -7,8 +7,8 @@
 class Browser;
 
 // The story list (screen_selection_story): the picture e-books grouped by category. A download
-// button asks whether to leave the app and then opens the e-book's store page; offline it asks
-// the child to connect instead.
+// button asks whether to leave the app and then, behind the grown-ups' gate, opens the e-book's
+// store page; offline it asks the child to connect instead.
 class ScreenSelectionStory : public CatalogueList {
     Q_OBJECT
     Q_PROPERTY(ScrollItem* story_holder_mc READ holder_mc CONSTANT)
@@ -40,6 +40,11 @@ public:
 
     // android_url on android, story_url on any other platform.
     static QString url_for(const QDomElement& story, const QString& platform);
+
+    // Screenshot tour poses: the gate a "Yes" to leaving brings up (its pass opens nothing),
+    // and the same after a wrong answer.
+    Q_INVOKABLE void tour_gate();
+    Q_INVOKABLE void tour_gate_wrong();
 
 protected:
     QString title_text(const QDomElement& category) const override;

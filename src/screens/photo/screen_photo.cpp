@@ -1,5 +1,6 @@
 #include "screens/photo/screen_photo.h"
 
+#include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/photo/photo_file.h"
@@ -576,6 +577,11 @@ void ScreenPhoto::gallery_done(bool added)
 }
 
 void ScreenPhoto::email_image()
+{
+    ask_grown_up(services_.gate, this, [this] { email_image_now(); });
+}
+
+void ScreenPhoto::email_image_now()
 {
     unhook(option_hooks_);
     if (services_.global.connection()->available()) {

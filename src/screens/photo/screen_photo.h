@@ -25,6 +25,7 @@
 
 class Clock;
 class GlobalObject;
+class GrownUpsGate;
 class Http;
 class JpegEncoder;
 class PhotoFileWrite;
@@ -108,6 +109,8 @@ public:
         // The window's stage: the photo is exported at its screen's pixels; nullptr: at the
         // screen's size above.
         const Stage* stage = nullptr;
+        // Asked before the e-mail form opens (nullptr: it never does).
+        GrownUpsGate* gate = nullptr;
     };
     explicit ScreenPhoto(Services services, QObject* parent = nullptr);
     ~ScreenPhoto() override;
@@ -227,7 +230,9 @@ private:
     QImage export_image() const;
     void save_image();
     void gallery_done(bool added);
+    // Behind the gate: the e-mail form's steps (online), or the no-connection question.
     void email_image();
+    void email_image_now();
     void ask_connection();
     void setup_email();
     void store_img();

@@ -1,25 +1,13 @@
 import QtQuick
 import "qrc:/pib/controls"
-import "qrc:/pib/platform/video"
 
-// The video screen: the player beneath, filling the stage, a tap area over it, and the screen's
-// own display on top: the paused sign, the spinner, the back button and the lost-connection question.
+// The video screen: a tap area over the stage, and the screen's own display on top: the paused
+// sign, the spinner, the back button and the lost-connection question. The player is drawn
+// beneath it by the shell's video layer, on the black stage.
 Item {
     id: root
     property var screen
     anchors.fill: parent
-
-    Rectangle {
-        anchors.fill: parent
-        color: "black"
-    }
-
-    StageVideoView {
-        objectName: "player_view"
-        anchors.fill: parent
-        visible: root.screen && root.screen.player_visible
-        player: root.screen && root.screen.player_visible ? root.screen.video_control : null
-    }
 
     MouseArea {
         objectName: "stage_taps"

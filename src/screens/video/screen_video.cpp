@@ -2,6 +2,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/offline/kept_songs.h"
 #include "core/screen_constants.h"
 #include "core/video_link.h"
 #include "platform/clock.h"
@@ -104,11 +105,16 @@ void ScreenVideo::unhook_box()
     box_hooks_.clear();
 }
 
+QString ScreenVideo::kept_file() const
+{
+    return services_.kept ? services_.kept->playable_file(services_.global.video_link) : QString();
+}
+
 void ScreenVideo::connection_check()
 {
     msg_box_->hide_message();
     const QString& link = services_.global.video_link;
-    if (is_stream_link(link) && !services_.global.connection()->available()) {
+    if (is_stream_link(link) && !services_.global.connection()->available() && kept_file().isEmpty()) {
         show_lost_question();
         return;
     }
@@ -160,7 +166,11 @@ void ScreenVideo::set_up_video()
     unhook_player();
     stream_lost_hook_ = connect(video_control_.get(), &VideoPlayer::stream_lost, this, &ScreenVideo::on_stream_lost);
     video_start_hook_ = connect(video_control_.get(), &VideoPlayer::video_start, this, &ScreenVideo::on_video_start);
-    video_control_->setup_video(services_.global.video_link);
+    // Checked again here: a kept file is handed out only while it is whole.
+    if (const QString file = kept_file(); !file.isEmpty())
+        video_control_->setup_file(file);
+    else
+        video_control_->setup_video(services_.global.video_link);
     taps_on_ = true;
     picture_deadline_ = services_.clock.call_later(services_.picture_deadline_ms, [this] { on_no_picture(); });
 }
@@ -180,6 +190,12 @@ void ScreenVideo::tour_stuck()
 {
     if (!closing_screen_)
         on_no_picture();
+}
+
+void ScreenVideo::tour_paused()
+{
+    stage_tap();
+    stage_tap();
 }
 
 void ScreenVideo::on_video_start()

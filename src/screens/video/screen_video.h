@@ -12,9 +12,11 @@
 
 class Clock;
 class GlobalObject;
+class KeptSongs;
 class Stage;
 
-// Plays video_link full screen in landscape: a connection check for streamed links, the turn to
+// Plays video_link full screen in landscape (a song kept on the device from its file, with no
+// need of the network): a connection check for streamed links, the turn to
 // landscape, the spinner and the back button from the first moment until the picture shows (and
 // a question when none has shown by the deadline), double tap to pause, one tap to resume, and
 // back to the video list through a portrait turn.
@@ -49,6 +51,8 @@ public:
         // No picture this long after the player is set up: the player is let go and the child
         // asked whether to try again.
         int picture_deadline_ms = DEFAULT_PICTURE_DEADLINE_MS;
+        // The songs kept for offline play; nullptr: none.
+        const KeptSongs* kept = nullptr;
     };
     explicit ScreenVideo(Services services, QObject* parent = nullptr);
     ~ScreenVideo() override;
@@ -63,6 +67,8 @@ public:
     Q_INVOKABLE void stage_tap();
     // Screenshot tour pose: the question of a song that shows no picture by the deadline.
     Q_INVOKABLE void tour_stuck();
+    // Screenshot tour pose: the song paused by a double tap, its back button showing.
+    Q_INVOKABLE void tour_paused();
 
     BasicButton* back_btn() const { return back_btn_; }
     bool back_visible() const { return back_visible_; }
@@ -82,6 +88,8 @@ signals:
     void display_scale_changed();
 
 private:
+    // The kept copy of video_link to play, or empty.
+    QString kept_file() const;
     void show_waiting();
     void connection_check();
     void show_lost_question();

@@ -7,6 +7,7 @@
 #include "platform/http.h"
 #include "platform/manual_clock.h"
 #include "support/fault_peer.h"
+#include "support/open_gate.h"
 #include "support/scripted_monitor.h"
 #include "support/shell_window.h"
 #include "support/test_server.h"
@@ -49,6 +50,7 @@ class TestLoginMessageBox : public QObject {
         ManualClock clock;
         RecordingBrowser browser;
         int checks = 0;
+        OpenGate open_gate;
         std::unique_ptr<LoginMessageBox> box;
 
         explicit Login(const QUrl& community, const QString& language = "en")
@@ -60,7 +62,7 @@ class TestLoginMessageBox : public QObject {
                     ++checks;
                     return std::make_unique<HttpUrlMonitor>(http, clock);
                 },
-                community});
+                community, &open_gate.gate});
             box->setup_text(shipped(language), language);
             box->init();
         }

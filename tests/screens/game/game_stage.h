@@ -24,11 +24,13 @@
 #include <functional>
 
 // The app's window showing the game host with the app's games, offscreen, on the manual
-// clock, with seeded chance and the recording sound layer. For view tests, shots and benches.
-struct GameStage {
+// clock, with seeded chance and a sound layer of the given kind (the recording one unless told:
+// a bench plays through the app's own). For view tests, shots and benches.
+template <class AudioLayer = RecordingAudio>
+struct GameStageOf {
     using Registry = std::function<GameRegistry(GameServices)>;
 
-    explicit GameStage(quint32 seed = 7, Registry registry = app_games) : random(seed), make_games(std::move(registry))
+    explicit GameStageOf(quint32 seed = 7, Registry registry = app_games) : random(seed), make_games(std::move(registry))
     {
         global.init({dir.path(), "Android", QUrl("http://127.0.0.1:1/"), QUrl("http://127.0.0.1:1/")});
     }
@@ -56,7 +58,7 @@ struct GameStage {
         if (before_launch)
             before_launch();
         frames(ScreenGame::LAUNCH_DELAY_MS);
-        return host() != nullptr;
+        return host() != nullptr && views_built(window->contentItem());
     }
     ScreenGame* host() const { return shell ? qobject_cast<ScreenGame*>(shell->current_screen()) : nullptr; }
     template <class G>
@@ -94,7 +96,7 @@ struct GameStage {
     ScriptedMonitors monitors;
     GlobalObject global{monitors.factory()};
     SeededRandom random;
-    RecordingAudio audio{FileArea(PIB_DATA_DIR, false), clock};
+    AudioLayer audio{FileArea(PIB_DATA_DIR, false), clock};
     Registry make_games;
     GameRegistry games = make_games(
         GameServices{clock, random, audio, QUrl::fromLocalFile(QStringLiteral(PIB_DATA_DIR "/img/games/"))});
@@ -103,3 +105,5 @@ struct GameStage {
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 };
+
+using GameStage = GameStageOf<>;

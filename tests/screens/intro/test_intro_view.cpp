@@ -1,3 +1,4 @@
+#include "support/open_gate.h"
 #include "support/shell_window.h"
 #include "core/catalogue/catalogue.h"
 #include "core/cookie_object.h"
@@ -37,6 +38,7 @@ class TestIntroView : public QObject {
         std::unique_ptr<AppLifecycle> lifecycle;
         Stage stage;
         RecordingBrowser browser;
+        OpenGate open_gate;
         std::unique_ptr<Main> shell;
         QQmlApplicationEngine engine;
         QQuickWindow* window = nullptr;
@@ -54,7 +56,8 @@ class TestIntroView : public QObject {
         {
             shell = std::make_unique<Main>(Main::Services{
                 global, *lifecycle, nullptr, "", app_screens(ScreenServices{global, files, http, clock, camera, kelpo, stage, {},
-                                                                 browser, {}, QUrl()}),
+                                                                 browser, {}, QUrl(), nullptr, nullptr, {}, nullptr,
+                                                                 &open_gate.gate}),
                 GlobalObject::Setup{global.storage_dir(), global.platform() == GlobalObject::IOS ? "Apple" : "Android",
                                     kelpo, {}}});
             window = open_shell_window(engine, *shell, stage);

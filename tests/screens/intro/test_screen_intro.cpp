@@ -42,8 +42,9 @@ class TestScreenIntro : public QObject {
             world.ship_promos("cy", {PromoRow{"P cy", "p.png", "Mynd", "game::drumkit", {}}});
             if (store_id)
                 CookieObject(world.global, world.global.storage_dir()).save_userid(user_id);
-            screen = std::make_unique<ScreenIntro>(ScreenIntro::Services{
-                world.global, world.files, world.http, world.clock, camera, world.server.url()});
+            ScreenIntro::Services services{world.global, world.files, world.http, world.clock, camera, world.server.url()};
+            services.gate = &world.open_gate.gate;
+            screen = std::make_unique<ScreenIntro>(services);
             screens = std::make_unique<QSignalSpy>(screen.get(), &Screen::new_screen_event);
             toggles = std::make_unique<QSignalSpy>(screen.get(), &Screen::change_lang);
             screen->setup_text(IntroWorld::texts("en"), "en");
@@ -206,7 +207,8 @@ private slots:
         const auto build = [&] {
             auto s = std::make_unique<ScreenIntro>(ScreenIntro::Services{world.global, world.files, world.http,
                                                                          world.clock, camera, world.server.url(), &browser,
-                                                                         monitors, community.url("/community/")});
+                                                                         monitors, community.url("/community/"),
+                                                                         &world.open_gate.gate});
             s->setup_text(IntroWorld::texts("en"), "en");
             s->init();
             return s;
@@ -318,7 +320,8 @@ private slots:
         RecordingBrowser browser;
         const ScreenFactory factory = app_screens(
             ScreenServices{world.global, world.files, world.http, world.clock, camera, world.server.url(), stage, {},
-                           browser, world.monitors.factory(), QUrl()});
+                           browser, world.monitors.factory(), QUrl(), nullptr, nullptr, {}, nullptr,
+                           &world.open_gate.gate});
         for (const QString& name : ScreenConstants::all()) {
             std::unique_ptr<Screen> screen = factory(name);
             QVERIFY(screen);

@@ -2,10 +2,12 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/offline/kept_songs.h"
 #include "core/screen_constants.h"
 #include "platform/browser.h"
 #include "platform/file_area.h"
 #include "platform/http.h"
+#include "platform/http_song_transfer.h"
 #include "platform/manual_clock.h"
 #include "screens/lists/screen_selection_game.h"
 #include "screens/lists/screen_selection_story.h"
@@ -45,6 +47,9 @@ struct Group {
 struct ListWorld : ScreenWorld {
     RecordingBrowser browser;
     ScriptedMonitor* app_monitor = nullptr;
+    HttpSongTransfer song_transfer;
+    // The songs kept on the device, once keep_songs() made them; the video list shows marks then.
+    std::unique_ptr<KeptSongs> kept;
 
     // "Apple" gives ios, "Android" android.
     bool start(const QString& language = "en", const QString& manufacturer = "Android", bool online = true)
@@ -58,9 +63,23 @@ struct ListWorld : ScreenWorld {
     void set_online(bool online) { app_monitor->report(online); }
 
     QUrl brand_url() const { return server.url("brand/"); }
-    CatalogueList::Services list_services() { return {global, files, http, clock}; }
+    CatalogueList::Services list_services() { return {global, files, http, clock, &open_gate.gate}; }
 
-    std::unique_ptr<ScreenSelectionVideo> video() { return std::make_unique<ScreenSelectionVideo>(list_services()); }
+    KeptSongs& keep_songs(qint64 budget = KeptSongs::DEFAULT_BUDGET)
+    {
+        kept = std::make_unique<KeptSongs>(KeptSongs::Services{files.storage, song_transfer, clock, budget});
+        return *kept;
+    }
+    std::unique_ptr<ScreenSelectionVideo> video()
+    {
+        return std::make_unique<ScreenSelectionVideo>(ScreenSelectionVideo::Services{list_services(), kept.get()});
+    }
+    // A song the server serves as video/android/<name>, and its address.
+    QString serve_song(const QString& name, int bytes)
+    {
+        [&] { QVERIFY(write_file(content_dir.path(), "video/android/" + name, QByteArray(bytes, 's'))); }();
+        return server.url("video/android/" + name).toString();
+    }
     std::unique_ptr<ScreenSelectionGame> game()
     {
         return std::make_unique<ScreenSelectionGame>(

@@ -1,3 +1,4 @@
+#include "support/open_gate.h"
 #include "support/shell_window.h"
 #include "list_world.h"
 #include "platform/lifecycle.h"
@@ -502,7 +503,8 @@ private slots:
         Http http(1000);
         ManualClock clock;
         RecordingBrowser browser;
-        const CatalogueList::Services list{global, files, http, clock};
+        OpenGate open_gate;
+        const CatalogueList::Services list{global, files, http, clock, &open_gate.gate};
         ScreenFactory lists = [&](const QString& name) -> std::unique_ptr<Screen> {
             if (name == SCREEN_SELECTION_VIDEO)
                 return std::make_unique<ScreenSelectionVideo>(list);

@@ -20,6 +20,29 @@ class TestScreenSelectionVideo : public QObject {
         return ListPictures::load(e->img_holder()->picture_url(), e->img_size(), e->grey());
     }
     ListEntry* entry_of(const ScreenSelectionVideo& s, int i) const { return s.entries().at(i); }
+    static KeepMark* mark_of(const ScreenSelectionVideo& s, int i) { return ScreenSelectionVideo::keep_mark(s.entries().at(i)); }
+    static QString words(const QString& key) { return Catalogue::text(ListWorld::texts("en"), key); }
+    // A grown-up answers the gate's question.
+    static void answer(GrownUpsGate& gate)
+    {
+        for (int digit : gate.answer())
+            gate.press(digit);
+    }
+
+    // One show of streamed songs, each by its title, playlist and MP4, then three shipped ones
+    // (so that the list scrolls).
+    static void ship_songs(ListWorld& w, const QList<QPair<QString, QString>>& songs)
+    {
+        QString xml = "<videos><timestamp>1</timestamp><show name=\"songs\">";
+        for (const auto& [title, mp4] : songs)
+            xml += "<video><video_title>" + title + "</video_title><video_desc>" + title + "</video_desc><video_img/>"
+                   "<video_link>http://127.0.0.1:1/" + title + "/index.m3u8</video_link><video_link_android>" +
+                   mp4.toHtmlEscaped() + "</video_link_android></video>";
+        for (int i = 0; i < 3; ++i)
+            xml += "<video><video_title>shipped</video_title><video_desc>s</video_desc><video_img/>"
+                   "<video_link>/video/s.mp4</video_link><video_link_android>/video/s.mp4</video_link_android></video>";
+        w.ship("en-vod", xml + "</show></videos>");
+    }
 
 private slots:
     void grey_by_platform_link_and_connection_data()
@@ -203,6 +226,128 @@ private slots:
         e->tap();
         QCOMPARE(asked(screens), QStringList{SCREEN_VIDEO});
         QCOMPARE(w.global.video_link, QString("/video/r1.mp4"));
+    }
+
+    // A streamed song with an MP4 form has a keep mark, a shipped one none. A tap keeps the song:
+    // the mark shows it coming and then kept, named from the catalogue; offline its thumbnail
+    // is then in colour (it plays). A drag that starts on the mark keeps nothing.
+    void a_keep_mark_keeps_the_song()
+    {
+        ListWorld w;
+        QVERIFY(w.start("en", "Android", false));
+        w.ship_fallbacks();
+        const QString mp4 = w.serve_song("a.mp4", 300'000);
+        ship_songs(w, {{"Alpha", mp4}});
+        w.keep_songs();
+        auto screen = w.video();
+        w.open(*screen);
+        KeepMark* mark = mark_of(*screen, 0);
+        QVERIFY(mark);
+        QVERIFY(!mark_of(*screen, 1));
+        QCOMPARE(mark->address(), mp4);
+        QCOMPARE(mark->state(), QString("keep"));
+        QCOMPARE(mark->mark_name(), words("keep_song_name"));
+        QTRY_VERIFY(entry_of(*screen, 0)->has_picture());
+        QVERIFY(entry_of(*screen, 0)->grey());
+
+        drag(w.clock, *screen->scrollbar_mc(), 150, 400, -30);
+        mark->click();
+        QCOMPARE(mark->state(), QString("keep"));
+        w.clock.advance(3000);
+        screen->scrollbar_mc()->press(150, 400);
+        screen->scrollbar_mc()->release(150, 400);
+
+        mark->click();
+        QCOMPARE(mark->state(), QString("downloading"));
+        QTRY_COMPARE(mark->state(), QString("kept"));
+        QCOMPARE(mark->progress(), 1.0);
+        QCOMPARE(mark->mark_name(), words("kept_song_name"));
+        QVERIFY(!entry_of(*screen, 0)->grey());
+        QCOMPARE(w.storage_dir.path() + "/" + KeptSongs::file_for(mp4), w.kept->playable_file(mp4));
+        QCOMPARE(w.gets("video/android/a.mp4"), 1);
+    }
+
+    // A kept song goes only when a grown-up says so: its mark asks first, then the grown-ups'
+    // gate, and only once that is answered is the song removed.
+    void removing_a_kept_song_is_for_grown_ups()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        GrownUpsGate& gate = w.open_gate.gate;
+        gate.set_on(true);
+        const QString mp4 = w.serve_song("b.mp4", 100'000);
+        ship_songs(w, {{"Bravo", mp4}});
+        w.keep_songs().keep(mp4);
+        QTRY_COMPARE(w.kept->state(mp4), KeptSongs::State::Kept);
+        auto screen = w.video();
+        w.open(*screen);
+        KeepMark* mark = mark_of(*screen, 0);
+        QCOMPARE(mark->state(), QString("kept"));
+
+        mark->click();
+        SimpleMessageBox* box = screen->msg_box();
+        QVERIFY(box->shown());
+        QCOMPARE(box->msg_title(), words("keep_remove_title"));
+        QCOMPARE(box->msg_txt(), words("keep_remove_txt").replace("%1", "Bravo"));
+        QCOMPARE(box->ok_btn()->btn_txt(), words("keep_remove_ok"));
+        box->cancel_btn()->click();
+        QVERIFY(!gate.shown());
+
+        // The gate closed unanswered: the song stays.
+        mark->click();
+        box->ok_btn()->click();
+        QVERIFY(gate.shown());
+        QCOMPARE(w.kept->state(mp4), KeptSongs::State::Kept);
+        gate.close();
+        QCOMPARE(w.kept->state(mp4), KeptSongs::State::Kept);
+        QCOMPARE(mark->state(), QString("kept"));
+
+        mark->click();
+        box->ok_btn()->click();
+        QVERIFY(gate.shown());
+        answer(gate);
+        QCOMPARE(w.kept->state(mp4), KeptSongs::State::None);
+        QCOMPARE(mark->state(), QString("keep"));
+        QCOMPARE(w.files.storage.size(KeptSongs::file_for(mp4)), -1);
+    }
+
+    // Keeping past the budget asks to remove the oldest kept song, by its title; through the
+    // grown-ups' gate it goes and the new song comes. A song larger than the whole budget gets a
+    // notice instead.
+    void a_full_budget_asks_to_remove_the_oldest()
+    {
+        ListWorld w;
+        QVERIFY(w.start());
+        GrownUpsGate& gate = w.open_gate.gate;
+        gate.set_on(true);
+        const QString old_song = w.serve_song("old.mp4", 200'000);
+        const QString new_song = w.serve_song("new.mp4", 200'000);
+        const QString big_song = w.serve_song("big.mp4", 400'000);
+        ship_songs(w, {{"Old", old_song}, {"New", new_song}, {"Big", big_song}});
+        w.keep_songs(300'000).keep(old_song);
+        QTRY_COMPARE(w.kept->state(old_song), KeptSongs::State::Kept);
+        auto screen = w.video();
+        w.open(*screen);
+
+        mark_of(*screen, 1)->click();
+        SimpleMessageBox* box = screen->msg_box();
+        QTRY_VERIFY(box->shown());
+        QCOMPARE(box->msg_title(), words("keep_room_title"));
+        QCOMPARE(box->msg_txt(), words("keep_room_txt").replace("%1", "Old"));
+        QCOMPARE(mark_of(*screen, 1)->state(), QString("keep"));
+        box->ok_btn()->click();
+        QVERIFY(gate.shown());
+        QCOMPARE(w.kept->state(old_song), KeptSongs::State::Kept); // not before the gate
+        answer(gate);
+        QCOMPARE(mark_of(*screen, 0)->state(), QString("keep"));
+        QTRY_COMPARE(mark_of(*screen, 1)->state(), QString("kept"));
+
+        mark_of(*screen, 2)->click();
+        QTRY_VERIFY(screen->confirm_box()->shown());
+        QCOMPARE(screen->confirm_box()->msg_title(), words("keep_too_big_title"));
+        QVERIFY(!box->shown());
+        QCOMPARE(mark_of(*screen, 2)->state(), QString("keep"));
+        QCOMPARE(w.kept->used_bytes(), qint64(200'000));
     }
 
     // A drag that starts on a thumbnail does not open the video; a tap after it does.

@@ -7,6 +7,7 @@
 #include "platform/manual_clock.h"
 #include "platform/sound/sound_effects.h"
 #include "screens/photo/screen_photo.h"
+#include "support/open_gate.h"
 #include "support/scripted_monitor.h"
 
 #include <QFile>
@@ -44,9 +45,13 @@ struct BoothWorld {
     }
     ~BoothWorld() { SoundControl::install(nullptr); }
 
+    OpenGate open_gate;
+
     std::unique_ptr<ScreenPhoto> make_screen()
     {
-        return std::make_unique<ScreenPhoto>(ScreenPhoto::Services{global, clock, cameras, FileArea(bundle, false)});
+        ScreenPhoto::Services services{global, clock, cameras, FileArea(bundle, false)};
+        services.gate = &open_gate.gate;
+        return std::make_unique<ScreenPhoto>(services);
     }
 
     static QDomDocument texts(const QString& language)

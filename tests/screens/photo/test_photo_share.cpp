@@ -43,6 +43,7 @@ struct ShareBooth : BoothWorld {
         services.http = &http;
         services.gallery = gallery ? gallery : &folder_gallery;
         services.stage = stage;
+        services.gate = &open_gate.gate;
         screen = std::make_unique<ScreenPhoto>(services);
         screen->setup_text(texts("en"), "en");
         screen->init();

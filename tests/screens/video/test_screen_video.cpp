@@ -1,4 +1,6 @@
 #include "core/global_object.h"
+#include "core/offline/kept_songs.h"
+#include "platform/file_area.h"
 #include "core/screen_constants.h"
 #include "platform/manual_clock.h"
 #include "platform/stage.h"
@@ -6,11 +8,17 @@
 #include "screens/video/screen_video.h"
 #include "support/scripted_monitor.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ScreenConstants;
+
+static const QString kStream = QStringLiteral("http://127.0.0.1:1/video/a/index.m3u8");
+static const QString kMp4 = QStringLiteral("http://127.0.0.1:1/video/android/a.mp4");
 
 static QDomDocument texts()
 {
@@ -29,7 +37,7 @@ static QDomDocument texts()
 struct Fixture {
     static constexpr int DEADLINE_MS = 20000;
 
-    explicit Fixture(const QString& link, bool online)
+    explicit Fixture(const QString& link, bool online, const KeptSongs* kept = nullptr)
     {
         global.init({dir.path(), "Android", QUrl("http://127.0.0.1:1/"), QUrl("http://127.0.0.1:1/")});
         monitors.last()->report(online);
@@ -38,7 +46,7 @@ struct Fixture {
             auto p = std::make_unique<ScriptedVideoPlayer>();
             player = p.get();
             return std::unique_ptr<VideoPlayer>(std::move(p));
-        }, DEADLINE_MS});
+        }, DEADLINE_MS, kept});
         requests = std::make_unique<QSignalSpy>(screen.get(), &Screen::new_screen_event);
         screen->setup_text(texts(), "en");
         screen->init();
@@ -66,9 +74,64 @@ struct Fixture {
     std::unique_ptr<QSignalSpy> requests;
 };
 
+// A song kept on the device as the app leaves it: its file under the hash of its address and
+// its row in the index, whole at `length` bytes.
+struct KeptOnDevice {
+    static constexpr int LENGTH = 4096;
+    QTemporaryDir dir;
+    FileArea storage{dir.path(), true};
+    struct NoTransfer : SongTransfer {
+        Handle start(const Request&, Callbacks) override { return {}; }
+    } transfer;
+    ManualClock clock;
+    std::unique_ptr<KeptSongs> kept;
+
+    KeptOnDevice(const QString& address, const QString& twin, int on_device)
+    {
+        const QJsonObject row{{"address", address}, {"twin", twin}, {"total", LENGTH}, {"seq", 1}, {"whole", true}};
+        storage.write(KeptSongs::INDEX, QJsonDocument(QJsonObject{{"songs", QJsonArray{row}}}).toJson());
+        storage.write(KeptSongs::file_for(address), QByteArray(on_device, 'x'));
+        kept = std::make_unique<KeptSongs>(KeptSongs::Services{storage, transfer, clock});
+        kept->open();
+    }
+    QString file(const QString& address) const { return storage.path(KeptSongs::file_for(address)); }
+};
+
 class TestScreenVideo : public QObject {
     Q_OBJECT
 private slots:
+    // A song kept on the device plays from its file, by its MP4 address or by its stream's, with
+    // no question offline; one whose file is not whole is never played from it.
+    void kept_song_plays_from_the_device_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("on_device");
+        QTest::addColumn<bool>("from_file");
+        QTest::newRow("by its stream, offline") << kStream << false << KeptOnDevice::LENGTH << true;
+        QTest::newRow("by its MP4, offline") << kMp4 << false << KeptOnDevice::LENGTH << true;
+        QTest::newRow("by its stream, online") << kStream << true << KeptOnDevice::LENGTH << true;
+        QTest::newRow("cut short, offline") << kStream << false << KeptOnDevice::LENGTH / 2 << false;
+        QTest::newRow("cut short, online") << kStream << true << KeptOnDevice::LENGTH / 2 << false;
+        QTest::newRow("another song, offline") << QString("http://127.0.0.1:1/video/b/index.m3u8") << false
+                                               << KeptOnDevice::LENGTH << false;
+    }
+    void kept_song_plays_from_the_device()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, online);
+        QFETCH(int, on_device);
+        QFETCH(bool, from_file);
+        KeptOnDevice device(kMp4, kStream, on_device);
+        Fixture f(link, online, device.kept.get());
+        f.clock.advance(ScreenVideo::CHECK_DELAY_MS);
+        QCOMPARE(f.screen->msg_box()->shown(), !online && !from_file);
+        if (f.screen->msg_box()->shown())
+            return;
+        f.clock.advance(ScreenVideo::VIDEO_DELAY_MS);
+        QCOMPARE(f.player->calls, QStringList{from_file ? "setup_file " + device.file(kMp4) : "setup_video " + link});
+    }
+
     void shipped_song_plays_offline()
     {
         Fixture f("/video/song_rain.mp4", false);
