@@ -170,6 +170,33 @@ else
   row "server requests/s against nginx" "-" "-" "-" "skipped: no nginx or wrk (tools/install-deps.sh --bench)"
 fi
 
+# Several servers on one PostgreSQL behind nginx; SQLite against PostgreSQL; nginx in front. The
+# servers' scaling is judged only where the machine has the cores for 4 servers, nginx, PostgreSQL
+# and wrk beside them.
+if command -v nginx >/dev/null && command -v wrk >/dev/null; then
+  bash bench/server/bench_scale.sh "$BUILD" >"$out/scale.txt" 2>&1
+  scale() { awk -v n="$1" -v what="$2" '$1 == "scale:" && $2 == n { for (i = 1; i <= NF; ++i) if ($i == what) { v = $(i + 1); sub(/\/s,?$/, "", v); print v } }' "$out/scale.txt"; }
+  judged=()
+  [ "$(nproc)" -ge 8 ] && judged=(">=")
+  for n in 2 4; do
+    goal=$([ "$n" = 4 ] && echo 3.00 || echo 1.50)
+    row "analytics hits/s via nginx, $n servers against 1 (PostgreSQL)" "$(scale "$n" hits)" "$(scale 1 hits)" \
+      "$(ratio "$(scale "$n" hits)" "$(scale 1 hits)")" "goal >= $goal while the cores allow" ${judged[@]:+"${judged[@]}" "$goal"}
+  done
+  row "sign-in checks/s via nginx, 4 servers against 1" "$(scale 4 checks)" "$(scale 1 checks)" \
+    "$(ratio "$(scale 4 checks)" "$(scale 1 checks)")" "goal >= 3.00 while the cores allow" ${judged[@]:+"${judged[@]}" 3.00}
+  read -r held1 held4 < <(sed -n 's/^held: 1 server: hits \([0-9]*\)\/s; 4 servers: hits \([0-9]*\)\/s/\1 \2/p' "$out/scale.txt")
+  row "analytics hits/s, 4 servers of 8 connections against 1" "${held4:-}" "${held1:-}" \
+    "$(ratio "${held4:-0}" "${held1:-0}")" "goal >= 3.00 (the servers' own scaling)" ${judged[@]:+"${judged[@]}" 3.00}
+  read -r sq pg < <(sed -n 's/^engines: sqlite \([0-9]*\)\/s, postgresql \([0-9]*\)\/s/\1 \2/p' "$out/scale.txt")
+  row "analytics hits/s, one server: SQLite against PostgreSQL" "${sq:-}" "${pg:-}" "$(ratio "${sq:-0}" "${pg:-0}")" "anchor: PostgreSQL"
+  read -r front alone < <(sed -n 's/^static: front \([0-9]*\)\/s, alone \([0-9]*\)\/s/\1 \2/p' "$out/scale.txt")
+  row "catalogue GETs/s, nginx in front against nginx alone" "${front:-}" "${alone:-}" \
+    "$(ratio "${front:-0}" "${alone:-0}")" "goal >= 0.95" ">=" 0.95
+else
+  row "several servers behind nginx" "-" "-" "-" "skipped: no nginx or wrk (tools/install-deps.sh --bench)"
+fi
+
 printf '\n%d cores; load average %s at the start, %s at the end\n' "$(nproc --all)" "$load_start" "$(load)"
 printf '%-74s %10s %10s %6s   %-52s %s\n' "figure" "value" "anchor" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace pib {
 
@@ -43,6 +45,11 @@ struct ConnectionLimits {
   // Retry-After, one that never could, 413 as too large.
   std::size_t body_budget = 128 * mebibyte;
   std::size_t address_body_budget = 16 * mebibyte;
+  // Peers (numeric addresses) that are proxies in front of the server, such
+  // as nginx on the loopback: for a request from one, the client's address
+  // (for the per-address limits and budgets) is the one it names in
+  // X-Real-IP. From any other peer that header is ignored.
+  std::vector<std::string> trusted_proxies;
 };
 
 // Socket options of an accepted connection: TCP_NODELAY, since a reply can

@@ -207,13 +207,41 @@ void Router::post(std::string path, std::size_t max_body, StagedHandler handler,
   route.pool = std::move(pool);
 }
 
+namespace {
+
+// A handler as one stage: the request lives as long as its stages run.
+StagedHandler whole_on_pool(Handler handler) {
+  return [handler = std::move(handler)](const Request &req, Response &) {
+    return Deferred{[&handler, &req](Response &out) {
+                      handler(req, out);
+                      return Deferred{};
+                    },
+                    {},
+                    {}};
+  };
+}
+
+} // namespace
+
+void Router::post_on_pool(std::string path, std::size_t max_body, Handler handler,
+                          std::shared_ptr<WorkPool> pool) {
+  post(std::move(path), max_body, whole_on_pool(std::move(handler)), std::move(pool));
+}
+
+void Router::get(std::string path, StagedHandler handler, std::shared_ptr<WorkPool> pool) {
+  Route &route = get_[std::move(path)] = Route{};
+  route.staged = std::move(handler);
+  route.pool = std::move(pool);
+}
+
+void Router::get_on_pool(std::string path, Handler handler, std::shared_ptr<WorkPool> pool) {
+  get(std::move(path), whole_on_pool(std::move(handler)), std::move(pool));
+}
+
 void Router::post_spooled(std::string path, std::size_t max_body, std::filesystem::path folder,
-                          Handler handler) {
-  Route &route = post_[std::move(path)] = Route{};
-  route.handler = std::move(handler);
-  route.max_body = max_body;
-  route.blocking = true;
-  route.spool = std::move(folder);
+                          Handler handler, std::shared_ptr<WorkPool> pool) {
+  post_on_pool(path, max_body, std::move(handler), std::move(pool));
+  post_[path].spool = std::move(folder);
 }
 
 std::vector<WorkPool *> Router::pools() const {
@@ -222,8 +250,10 @@ std::vector<WorkPool *> Router::pools() const {
     if (route.pool && std::find(out.begin(), out.end(), route.pool.get()) == out.end())
       out.push_back(route.pool.get());
   };
-  for (const auto &[path, route] : post_)
-    add(route);
+  for (const auto *routes : {&get_, &post_}) {
+    for (const auto &[path, route] : *routes)
+      add(route);
+  }
   for (const auto &[prefix, route] : prefixes_)
     add(route);
   return out;

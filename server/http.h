@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -128,13 +129,23 @@ std::string_view status_text(int status);
 
 using Handler = std::function<void(const Request &, Response &)>;
 
+// Thrown by a handler when a service it needs cannot serve now (the state
+// store down or restarting): the reply is 503 with Retry-After, at once.
+struct ServiceUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The slow rest of a request, handed on by a staged handler: `run` fills
-// the reply on the route's pool. While the pool's queue is full, `busy`
-// fills it instead, at once, on a reply already set to 503 with
-// Retry-After (and undoes what the handler counted, if it must).
+// the reply on `pool` (the route's pool when null), and may hand on one
+// more stage to run the same way (on another pool: a password's hash
+// after the store counted the try) by returning it. While a stage's pool
+// queue is full, its `busy` fills the reply instead, at once, on a reply
+// already set to 503 with Retry-After (and undoes what was counted, if it
+// must), on the thread that queued the stage.
 struct Deferred {
-  std::function<void(Response &)> run;
+  std::function<Deferred(Response &)> run;
   std::function<void(Response &)> busy;
+  std::shared_ptr<WorkPool> pool;
 };
 // Runs on the connection thread and answers there what costs little (a
 // refusal, a limit), leaving `run` empty; or returns the slow rest.
@@ -165,9 +176,15 @@ public:
             bool blocking = false);
   void post(std::string path, std::size_t max_body, StagedHandler handler,
             std::shared_ptr<WorkPool> pool);
-  // A blocking route whose bodies are spooled to `folder`.
+  // A handler run whole on `pool` (503 with Retry-After while its queue
+  // is full).
+  void post_on_pool(std::string path, std::size_t max_body, Handler handler,
+                    std::shared_ptr<WorkPool> pool);
+  void get(std::string path, StagedHandler handler, std::shared_ptr<WorkPool> pool);
+  void get_on_pool(std::string path, Handler handler, std::shared_ptr<WorkPool> pool);
+  // A route whose bodies are spooled to `folder`, its handler run on `pool`.
   void post_spooled(std::string path, std::size_t max_body, std::filesystem::path folder,
-                    Handler handler);
+                    Handler handler, std::shared_ptr<WorkPool> pool);
   void get_fallback(Handler handler);
   // GET, HEAD and POST requests whose path starts with `prefix` and that
   // have no route of their own, each as a staged route on `pool` (GET

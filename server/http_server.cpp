@@ -118,10 +118,16 @@ bool is_parse_error(const error_code &ec) {
          ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
-// Runs `work`, which fills `response`; a 500 when it throws.
+// Runs `work`, which fills `response`; a 500 when it throws, a 503 when a
+// service it needs cannot serve now.
 template <class Work> void guarded(Response &response, Work &&work) {
   try {
     work();
+  } catch (const ServiceUnavailable &) {
+    // Said once by the service when it goes, not for every request.
+    response = Response{};
+    response.status = 503;
+    response.set_header("Retry-After", std::to_string(busy_retry_seconds));
   } catch (const std::exception &error) {
     report_error(std::string("a request failed: ") + error.what());
     response = Response{};
@@ -268,7 +274,7 @@ private:
     request_.headers.reserve(8);
     for (const auto &field : header)
       request_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request_.remote_addr = remote_;
+    request_.remote_addr = client_address();
 
     if (const std::string *coding = find_header(request_.headers, "Transfer-Encoding")) {
       if (!parser_->chunked())
@@ -295,7 +301,7 @@ private:
       const std::uint64_t room = length ? *length : std::min<std::uint64_t>(limit, chunk_step);
       if (room > shared_.budget->largest())
         return body_too_large();
-      hold_ = BodyBudget::Hold(*shared_.budget, remote_);
+      hold_ = BodyBudget::Hold(*shared_.budget, request_.remote_addr);
       if (!hold_.resize(static_cast<std::size_t>(room)))
         return refuse_busy();
       if (!route_->spool.empty()) {
@@ -449,6 +455,17 @@ private:
     handle();
   }
 
+  // The peer's address, or the client's that a trusted proxy names.
+  std::string client_address() const {
+    const auto &trusted = shared_.limits.trusted_proxies;
+    if (std::find(trusted.begin(), trusted.end(), remote_) == trusted.end())
+      return remote_;
+    const std::string *real = find_header(request_.headers, "X-Real-IP");
+    error_code ec;
+    const auto address = real ? asio::ip::make_address(*real, ec) : asio::ip::address();
+    return real && !ec ? address.to_string() : remote_;
+  }
+
   void handle() {
     response_ = Response{};
     if (!route_) {
@@ -476,18 +493,31 @@ private:
     if (!deferred.run)
       return respond();
     clear_deadline();
+    queue_stage(std::move(deferred), true);
+  }
+
+  // Queues a stage on its pool; `here`: from the connection thread, else
+  // from the pool thread of the stage before.
+  void queue_stage(Deferred stage, bool here) {
+    WorkPool &pool = stage.pool ? *stage.pool : *route_->pool;
     const bool queued =
-        route_->pool->try_post([self = shared_from_this(), run = std::move(deferred.run)] {
-          guarded(self->response_, [&] { run(self->response_); });
+        pool.try_post([self = shared_from_this(), run = std::move(stage.run)] {
+          Deferred next;
+          guarded(self->response_, [&] { next = run(self->response_); });
+          if (next.run)
+            return self->queue_stage(std::move(next), false);
           asio::post(self->socket_.get_executor(), [self] { self->respond(); });
         });
     if (queued)
       return;
     response_.status = 503;
     response_.set_header("Retry-After", std::to_string(busy_retry_seconds));
-    if (deferred.busy)
-      guarded(response_, [&] { deferred.busy(response_); });
-    respond();
+    if (stage.busy)
+      guarded(response_, [&] { stage.busy(response_); });
+    if (here)
+      respond();
+    else
+      asio::post(socket_.get_executor(), [self = shared_from_this()] { self->respond(); });
   }
 
   // A reply of its own for a request that could not be taken; the

@@ -4,8 +4,11 @@
 // --content folders are served as one tree: the first folder that holds a
 // file at the requested path answers. Without --content: the app's
 // bundled data/, then the server-only content/ folder when it exists.
-// Uploads, the outbox and the accounts live in the state folder, which is
-// never served; it is made when something is first stored there.
+// The state (accounts, sign-in tries, analytics, uploads, the mail queue)
+// lives in the state store: the SQLite file state.sqlite of the state
+// folder, or PostgreSQL with --database (or PIB_DATABASE_URL), shared by
+// every server process on it. The state folder, never served, also holds
+// the outbox and upload bodies as they come.
 //
 // --add-user, --remove-user, --list-users and their --*-staff kin change or
 // list the accounts
@@ -23,6 +26,8 @@
 #include "analytics.h"
 #include "community/account_commands.h"
 #include "community/community_site.h"
+#include "community/legacy_accounts.h"
+#include "housekeeping.h"
 #include "connections.h"
 #include "console.h"
 #include "http.h"
@@ -33,7 +38,10 @@
 #include "private_files.h"
 #include "request_log.h"
 #include "static_files.h"
+#include "store/buckets.h"
+#include "store/database.h"
 #include "studio/studio_site.h"
+#include "work_pool.h"
 
 #include <curl/curl.h>
 #include <sodium.h>
@@ -46,6 +54,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -70,6 +79,38 @@ namespace {
 constexpr const char *program = "pib-content-server";
 
 void fail(const std::string &message) { pib::report_error(message); }
+
+// Threads that work on the store besides its pool's: two hashing, the
+// mail worker, the upload sweep, the housekeeping.
+constexpr std::size_t other_store_threads = 5;
+// Requests waiting for the store's pool; more are answered 503 at once.
+constexpr std::size_t store_queue = 512;
+constexpr auto housekeeping_interval = std::chrono::seconds(60);
+
+// The state store the options name; null (said why) when it cannot be opened.
+std::unique_ptr<pib::store::Database> open_store(const pib::ServerOptions &options,
+                                                 const std::filesystem::path &state_dir) {
+  pib::store::DatabaseOptions database = options.database;
+  if (database.url.empty()) {
+    if (const char *url = std::getenv("PIB_DATABASE_URL"); url && *url) {
+      if (!pib::store::is_database_url(url)) {
+        fail("bad database address in PIB_DATABASE_URL (postgresql://...)");
+        return nullptr;
+      }
+      database.url = url;
+    }
+  }
+  database.sqlite_file = state_dir / "state.sqlite";
+  std::string error;
+  auto db = pib::store::Database::open(database, error);
+  if (!db) {
+    fail("cannot open the state store: " + error);
+    return nullptr;
+  }
+  if (!pib::community::import_legacy_accounts(pib::community::accounts_file(state_dir), *db))
+    return nullptr;
+  return db;
+}
 
 } // namespace
 
@@ -106,10 +147,18 @@ int main(int argc, char **argv) {
     fail("cannot start libsodium");
     return 1;
   }
-  if (options.command != pib::community::AccountCommand::None)
-    return pib::community::run_account_command(options.command,
-                                               options.account_name, state_dir,
-                                               stdin, stdout, stderr);
+  if (options.command != pib::community::AccountCommand::None) {
+    auto db = open_store(options, state_dir);
+    if (!db)
+      return 1;
+    try {
+      return pib::community::run_account_command(options.command, options.account_name, *db,
+                                                  stdin, stdout, stderr);
+    } catch (const std::exception &error) {
+      fail(std::string("the state store failed: ") + error.what());
+      return 1;
+    }
+  }
 
   pib::ContentRoots content = pib::open_content_folders(options.content);
   if (!content.error.empty()) {
@@ -142,30 +191,47 @@ int main(int argc, char **argv) {
   // Every slow or idle connection holds a descriptor.
   pib::raise_file_limit();
 
-  pib::AnalyticsStore analytics(options.max_hits);
-  pib::mail::MailService mail(options.mail, state_dir,
+  auto db = open_store(options, state_dir);
+  if (!db)
+    return 1;
+  // The store's work runs on these threads, at most one a connection.
+  const std::size_t connections = options.database.connections;
+  auto store_pool = std::make_shared<pib::WorkPool>(
+      static_cast<unsigned>(connections > other_store_threads + 2 ? connections - other_store_threads
+                                                                  : 2),
+      store_queue);
+  pib::AnalyticsStore analytics(*db, options.max_hits);
+  pib::mail::MailService mail(options.mail, state_dir, *db, store_pool,
                               pib::mail::make_delivery(options.mail, state_dir));
   // The outbox, when messages go there, keeps each one for a set time only.
   std::unique_ptr<pib::mail::OutboxKeeper> outbox_keeper;
   if (options.mail.smtp_url.empty())
     outbox_keeper = std::make_unique<pib::mail::OutboxKeeper>(
         pib::mail::outbox_folder(options.mail, state_dir), options.mail.outbox_expiry);
-  pib::community::CommunitySite community(options.community, state_dir);
-  pib::studio::ViewTally views;
-  pib::studio::TallyUseData use(views, [&mail] {
-    const pib::mail::MailQueue::Summary queue = mail.queue().summary();
-    return pib::studio::QueueState{queue.waiting, queue.oldest_ms / 1000, queue.retrying,
-                                   queue.dropped, mail.uploads().count()};
-  });
+  pib::community::CommunitySite community(options.community, *db, store_pool);
+  pib::studio::UseData use(analytics, mail);
   pib::studio::StudioSite studio(options.studio, options.community.login_attempts,
-                                 community.accounts(), state_dir, content.roots, use);
+                                 community.accounts(), *db, content.roots, use);
   pib::Router router;
   router.get("/", [](const pib::Request &, pib::Response &res) {
     res.set_content("pib content server\n", "text/plain; charset=utf-8");
   });
-  pib::register_analytics_routes(router, analytics, [&views, &studio](const pib::FormFields &hit) {
-    views.record(hit, pib::studio::day_text(studio.clock().now()));
-  });
+  // For the balancer in front: 200 while the store answers, else 503.
+  router.get_on_pool(
+      "/health",
+      [&db](const pib::Request &, pib::Response &res) {
+        db->schema_version();
+        res.set_header("Cache-Control", "no-store");
+        res.set_content("ok\n", "text/plain; charset=utf-8");
+      },
+      store_pool);
+  // A test's clock file sets the day hits are counted on, as the studio's.
+  pib::Now hit_time;
+  if (!options.studio.clock_file.empty())
+    hit_time = [&studio] {
+      return std::chrono::system_clock::time_point(std::chrono::seconds(studio.clock().now()));
+    };
+  pib::register_analytics_routes(router, analytics, store_pool, hit_time);
   mail.register_routes(router);
   community.register_routes(router);
   studio.register_routes(router);
@@ -192,6 +258,13 @@ int main(int argc, char **argv) {
   mail.start();
   if (outbox_keeper)
     outbox_keeper->start();
+  pib::Housekeeping housekeeping(
+      housekeeping_interval,
+      {[&] {
+         analytics.apply_retention(std::chrono::system_clock::now(), options.retention_days);
+         analytics.check_room();
+       },
+       [&] { pib::store::sweep_buckets(*db, pib::store::epoch_ms(std::chrono::system_clock::now())); }});
   pib::print_line(stdout, "listening on http://" +
                          (ipv6 ? "[" + options.host + "]" : options.host) +
                          ":" + std::to_string(port) + "/");

@@ -75,7 +75,9 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       continue;
     }
     static constexpr std::string_view valued[] = {
-        "--port",       "--content",        "--host",          "--max-hits",
+        "--port",       "--content",        "--host",          "--analytics-retention",
+        "--analytics-max-hits",
+        "--database",   "--database-connections", "--mail-lease", "--trusted-proxy",
         "--state-dir",  "--outbox",         "--smtp-url",      "--mail-from",
         "--studio-address", "--upload-expiry", "--outbox-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
@@ -104,12 +106,39 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         parsed.options.content.clear();
       content_given = true;
       parsed.options.content.push_back({std::string(*value), false});
-    } else if (name == "--max-hits") {
+    } else if (name == "--analytics-retention") {
+      auto days = parse_count(*value, max_retention_days);
+      if (!days)
+        return fail("bad retention '" + std::string(*value) + "' (1 to " +
+                    std::to_string(max_retention_days) + " days)");
+      parsed.options.retention_days = static_cast<int>(*days);
+    } else if (name == "--analytics-max-hits") {
       auto count = parse_count(*value, max_hits_option);
       if (!count)
         return fail("bad hit count '" + std::string(*value) + "' (1 to " +
                     std::to_string(max_hits_option) + ")");
       parsed.options.max_hits = *count;
+    } else if (name == "--database") {
+      if (!store::is_database_url(*value))
+        return fail("bad database address (postgresql://...; or put it in PIB_DATABASE_URL)");
+      parsed.options.database.url = std::string(*value); // never repeated: it may hold a password
+    } else if (name == "--database-connections") {
+      auto count = parse_count(*value, max_database_connections);
+      if (!count)
+        return fail("bad connection count '" + std::string(*value) + "' (1 to " +
+                    std::to_string(max_database_connections) + ")");
+      parsed.options.database.connections = *count;
+    } else if (name == "--trusted-proxy") {
+      std::string proxy(*value);
+      if (!is_numeric_address(proxy))
+        return fail("bad proxy address '" + proxy + "' (a numeric IPv4 or IPv6 address)");
+      parsed.options.connections.trusted_proxies.push_back(std::move(proxy));
+    } else if (name == "--mail-lease") {
+      auto seconds = parse_count(*value, mail::max_lease_option);
+      if (!seconds)
+        return fail("bad mail lease '" + std::string(*value) + "' (1 to " +
+                    std::to_string(mail::max_lease_option) + " seconds)");
+      parsed.options.mail.lease = std::chrono::seconds(*seconds);
     } else if (name == "--state-dir" || name == "--outbox") {
       if (value->empty())
         return fail(std::string(name) + " needs a folder");
@@ -222,6 +251,10 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
   }
   if (!parsed.options.mail.smtp_url.empty() && !parsed.options.mail.outbox.empty())
     return fail("--smtp-url and --outbox exclude each other");
+  if (!parsed.options.mail.smtp_url.empty() &&
+      parsed.options.mail.lease.count() < mail::min_smtp_lease)
+    return fail("--mail-lease must be at least " + std::to_string(mail::min_smtp_lease) +
+                " seconds with --smtp-url (an SMTP delivery may take 120)");
   return parsed;
 }
 
@@ -239,18 +272,21 @@ std::string usage_text(std::string_view program,
   const mail::MailOptions &mail = defaults.mail;
   std::string text = "usage: ";
   text += program;
-  text += " [--port N] [--content DIR]... [--host ADDR] [--max-hits N]\n"
-          "       [--state-dir DIR] [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
+  text += " [--port N] [--content DIR]... [--host ADDR] [--analytics-retention DAYS]\n"
+          "       [--analytics-max-hits N]\n"
+          "       [--state-dir DIR] [--database URL] [--database-connections N]\n"
+          "       [--outbox DIR | --smtp-url URL] [--mail-from ADDRESS]\n"
           "       [--studio-address ADDRESS] [--upload-expiry SECONDS] [--outbox-expiry SECONDS]\n"
-          "       [--mail-rate N] [--mail-attempts N] [--mail-retry SECONDS]\n"
+          "       [--mail-rate N] [--mail-attempts N] [--mail-retry SECONDS] [--mail-lease SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
-          "       [--body-budget MIB] [--address-body-budget MIB] [--no-request-log]\n"
+          "       [--body-budget MIB] [--address-body-budget MIB] [--trusted-proxy ADDR]...\n"
+          "       [--no-request-log]\n"
           "       [--studio-source DIR]... [--publish-url URL] [--content-tool PATH]\n"
           "       [--studio-session-minutes N] [--help]\n";
   text += "       ";
   text += program;
-  text += " [--state-dir DIR] --add-user NAME | --remove-user NAME | --list-users\n"
-          "       | --add-staff NAME | --remove-staff NAME | --list-staff\n"
+  text += " [--state-dir DIR] [--database URL] --add-user NAME | --remove-user NAME |\n"
+          "       --list-users | --add-staff NAME | --remove-staff NAME | --list-staff\n"
           "Serves the files of one or more content folders over HTTP, with the photo\n"
           "e-mail, the community site and analytics.\n"
           "  --port N       port to listen on, 0 picks a free one (default ";
@@ -263,12 +299,22 @@ std::string usage_text(std::string_view program,
   text += folders;
   text += ")\n  --host ADDR    address to bind (default ";
   text += defaults.host;
-  text += ")\n  --max-hits N   analytics hits kept in memory, the oldest dropped\n"
-          "                 first (default ";
+  text += ")\n  --analytics-retention DAYS  analytics hits are deleted this many days\n"
+          "                 after the day they came (default ";
+  text += std::to_string(defaults.retention_days);
+  text += ")\n  --analytics-max-hits N  past this many kept, new hits are refused 503\n"
+          "                 until the retention makes room (default ";
   text += std::to_string(defaults.max_hits);
-  text += ")\n  --state-dir DIR  private state: uploads, the outbox, the accounts;\n"
+  text += ")\n  --state-dir DIR  private state: the SQLite store state.sqlite (unless\n"
+          "                 --database), the outbox, upload bodies as they come;\n"
           "                 never inside a content folder (default ";
   text += defaults.state_dir.empty() ? std::string("none") : defaults.state_dir;
+  text += ")\n  --database URL the state store in PostgreSQL instead, shared by every\n"
+          "                 server on it: postgresql://USER@HOST/DB, or\n"
+          "                 postgresql:///DB?host=/socket/folder; a password goes in\n"
+          "                 PIB_DATABASE_URL (or ~/.pgpass), not here\n"
+          "  --database-connections N  connections to the store at most (default ";
+  text += std::to_string(defaults.database.connections);
   text += ")\n  --outbox DIR   where delivered e-mails are written as .eml files\n"
           "                 (default: outbox/ in the state folder)\n"
           "  --outbox-expiry SECONDS  an e-mail in the outbox (with its photo) is\n"
@@ -295,6 +341,9 @@ std::string usage_text(std::string_view program,
   text += ")\n  --mail-retry SECONDS  the wait after a failed try, doubled after each\n"
           "                 one up to an hour (default ";
   text += std::to_string(mail.retry_delay.count());
+  text += ")\n  --mail-lease SECONDS  how long a server holds a message it is sending\n"
+          "                 before another may take it (default ";
+  text += std::to_string(mail.lease.count());
   text += ")\n  --login-attempts N  failed sign-ins per user name in 15 minutes; twenty\n"
           "                 times that many names may start failing from one client\n"
           "                 address (default ";
@@ -312,7 +361,9 @@ std::string usage_text(std::string_view program,
   text += std::to_string(defaults.connections.body_budget / mebibyte);
   text += ")\n  --address-body-budget MIB  the same for one client address (default ";
   text += std::to_string(defaults.connections.address_body_budget / mebibyte);
-  text += ")\n  --add-user NAME     add a community user; the password is read from\n"
+  text += ")\n  --trusted-proxy ADDR  a proxy in front (nginx): for its requests the\n"
+          "                 client is the address it names in X-Real-IP; repeatable\n";
+  text += "  --add-user NAME     add a community user; the password is read from\n"
           "                 standard input\n"
           "  --remove-user NAME  remove a community user\n"
           "  --list-users   list the community users\n"

@@ -5,6 +5,7 @@
 #include "community/community_options.h"
 #include "connections.h"
 #include "mail/mail_options.h"
+#include "store/database.h"
 #include "studio/studio_options.h"
 
 #include <filesystem>
@@ -23,8 +24,13 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0; // 0: any free port
   std::vector<ContentFolder> content; // searched in this order
-  std::size_t max_hits = default_max_hits; // analytics hits kept
+  int retention_days = default_retention_days; // analytics hits kept
+  std::size_t max_hits = default_max_hits;      // and at most this many
   std::string state_dir; // private state; empty: default_state_dir()
+  // The state store: database.url empty for the SQLite file in the state
+  // folder. The URL may come from PIB_DATABASE_URL instead of the command
+  // line (where every user of the machine can read it).
+  store::DatabaseOptions database;
   mail::MailOptions mail;
   community::CommunityOptions community;
   studio::StudioOptions studio;
@@ -35,7 +41,7 @@ struct ServerOptions {
   std::string account_name;
 };
 
-inline constexpr std::size_t max_hits_option = 1000000;
+inline constexpr std::size_t max_database_connections = 200;
 // MiB: a budget must hold one whole photo upload.
 inline constexpr std::size_t min_body_budget_option =
     (mail::max_upload_body + mebibyte - 1) / mebibyte;
@@ -49,10 +55,11 @@ struct ParsedOptions {
 
 // Parses the arguments after the program name: --port N, --content DIR
 // (repeatable; the first one replaces the default folders), --host ADDR
-// (numeric IPv4 or IPv6), --max-hits N (1 to max_hits_option),
-// --state-dir DIR, the mail options --outbox DIR, --smtp-url URL (not
+// (numeric IPv4 or IPv6), --analytics-retention DAYS (1 to
+// max_retention_days), --state-dir DIR, --database URL (postgresql://...),
+// --database-connections N, the mail options --outbox DIR, --smtp-url URL (not
 // with --outbox), --mail-from ADDRESS, --studio-address ADDRESS (empty:
-// none), --upload-expiry SECONDS, --mail-rate N, the community option
+// none), --upload-expiry SECONDS, --mail-rate N, --mail-lease SECONDS, the community option
 // --login-attempts N, the connection deadlines --header-timeout SECONDS
 // and --body-timeout SECONDS (1 to max_timeout_option), the bounds on
 // request bodies in flight --body-budget MIB and --address-body-budget MIB

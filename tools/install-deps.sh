@@ -20,9 +20,10 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # server (Boost.Beast and Boost.Asio, header-only)
   libboost-dev
-  libsqlite3-dev libsodium-dev libcurl4-openssl-dev
-  # server tests: a real SMTP listener
-  python3 python3-aiosmtpd
+  libsqlite3-dev libpq-dev libsodium-dev libcurl4-openssl-dev
+  # server tests: a real SMTP listener, a throw-away PostgreSQL cluster (its programs run as
+  # nobody through setpriv when the tests run as root), nginx in front of several servers
+  python3 python3-aiosmtpd postgresql util-linux nginx curl
   # the studio's browser test: Chromium headless, and npm for axe-core (tests/studio/package.json)
   chromium nodejs
   # look
@@ -34,10 +35,11 @@ PACKAGES=(
 if [ "${1:-}" = "--sounds" ]; then
   PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng)
 fi
-# Only for the benchmarks: the server's anchor and load (bench/server/bench_server.sh), the
-# start-up's instruction count (bench/startup/count_instructions.sh).
+# Only for the benchmarks: the server's load (bench/server/bench_server.sh,
+# bench/server/bench_scale.sh), the start-up's instruction count
+# (bench/startup/count_instructions.sh).
 if [ "${1:-}" = "--bench" ]; then
-  PACKAGES+=(wrk nginx valgrind)
+  PACKAGES+=(wrk valgrind)
 fi
 
 # Only for real fuzzing (fuzz/run.sh): clang with its libFuzzer and sanitizer runtimes, and

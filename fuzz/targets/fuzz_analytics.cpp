@@ -1,10 +1,11 @@
-// Analytics hits through the content server's own routes, on one small store kept over the run
-// (so the oldest hits are dropped all along). Input: a query string --8<-- a body, posted to
-// /analytics/collect and then used as the query of GET /analytics/views; or after a first byte
-// 0x01 a view name --8<-- a tracking id, sent as the app's analytics client sends them.
+// Analytics hits through the content server's own routes, on an SQLite store kept over the run
+// and holding the last few hits (the test deletes older ones). Input: a query string --8<-- a
+// body, posted to /analytics/collect and then used as the query of GET /analytics/views; or
+// after a first byte 0x01 a view name --8<-- a tracking id, sent as the app's analytics client
+// sends them.
 //  - A hit is answered 204 and kept exactly (its fields, body before query, as JSON members;
 //    bytes that are not UTF-8 as U+FFFD), or refused (400 without fields, 413 past 512 bytes)
-//    and not kept; the store stays within its bounds in hits and bytes, and counts its bytes.
+//    and not kept; the count of hits (and of the day's views) is the hits kept.
 //  - A page is 400 for a page or limit that is not a whole number in range, else a JSON array
 //    of objects of string members, with the count kept and a link to a next page exactly when
 //    one holds hits.
@@ -13,7 +14,9 @@
 #include "fuzz_support.h"
 #include "http.h"
 #include "platform/http.h"
+#include "store/database.h"
 #include "text.h"
+#include "work_pool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,15 +28,34 @@
 
 namespace {
 
-constexpr std::size_t MAX_HITS = 8;
-// Room for the largest hit's JSON (512 bytes of fields, each escaped to at most six), and
-// little more: both bounds drop hits.
-constexpr std::size_t MAX_BYTES = 8192;
+// Hits kept at the start of an input; older ones are deleted.
+constexpr long long KEPT = 8;
 
 struct Server {
-    pib::AnalyticsStore store{MAX_HITS, MAX_BYTES};
+    std::unique_ptr<pib::store::Database> db;
+    std::unique_ptr<pib::AnalyticsStore> store;
+    std::shared_ptr<pib::WorkPool> pool = std::make_shared<pib::WorkPool>(1, 1);
     pib::Router router;
-    Server() { pib::register_analytics_routes(router, store); }
+    Server()
+    {
+        pib::store::DatabaseOptions options;
+        options.sqlite_file = fuzz::scratch_dir(QStringLiteral("analytics")).toStdString() + "/state.sqlite";
+        std::string error;
+        db = pib::store::Database::open(options, error);
+        FUZZ_CHECK(db, QString::fromStdString(error));
+        store = std::make_unique<pib::AnalyticsStore>(*db);
+        pib::register_analytics_routes(router, *store, pool);
+    }
+    // Keeps the last KEPT hits, with the day's counts theirs.
+    void trim()
+    {
+        db->transact(pib::store::Database::Mode::Write, [](pib::store::Connection& c) {
+            c.exec("DELETE FROM hits WHERE id <= (SELECT COALESCE(MAX(id), 0) FROM hits) - $1", {KEPT});
+            c.exec("DELETE FROM view_counts");
+            c.exec("INSERT INTO view_counts (day, view, shard, hits)"
+                   " SELECT day, view, 0, COUNT(*) FROM hits GROUP BY day, view");
+        });
+    }
 };
 
 Server& server()
@@ -68,25 +90,23 @@ pib::Response call(const char* method, const char* path, const std::string& quer
         req.body_too_large = true;
     else
         req.body = body;
+    // The route's stages, run here one after another.
     pib::Response res;
-    route->handler(req, res);
+    for (pib::Deferred stage = route->staged(req, res); stage.run;)
+        stage = stage.run(res);
     return res;
 }
 
-// Every hit kept, oldest first, as the views page them; checks the store's bounds and its count
-// of bytes.
+// Every hit kept, oldest first, as the views page them; checks that the count is theirs.
 QJsonArray kept()
 {
-    pib::AnalyticsStore& store = server().store;
+    pib::AnalyticsStore& store = *server().store;
     const pib::ViewsPage all = store.page(1, pib::max_views_page);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(all.json), &error);
     FUZZ_CHECK(doc.isArray(), error.errorString() + u' ' + shown(all.json.substr(0, 300)));
     const QJsonArray hits = doc.array();
-    FUZZ_CHECK(std::size_t(hits.size()) == store.size() && store.size() <= MAX_HITS && store.bytes() <= MAX_BYTES);
-    const std::size_t separators = hits.isEmpty() ? 0 : 2 * (hits.size() - 1);
-    FUZZ_CHECK(all.json.size() == store.bytes() + separators + 3,
-               QStringLiteral("%1 bytes counted, %2 written").arg(store.bytes()).arg(all.json.size()));
+    FUZZ_CHECK(std::size_t(hits.size()) == store.size() && all.total == store.size() && !all.more);
     for (const auto& hit : hits) {
         FUZZ_CHECK(hit.isObject());
         for (const auto& value : hit.toObject())
@@ -97,7 +117,7 @@ QJsonArray kept()
 
 void post(const std::string& query, const std::string& body)
 {
-    const std::size_t before = server().store.size();
+    const std::size_t before = server().store->size();
     const pib::Response res = call("POST", "/analytics/collect", query, body);
 
     // The hit as the route makes it: the body's fields, then those of the query it lacks.
@@ -154,7 +174,7 @@ void views(const std::string& query)
     FUZZ_CHECK(res.status == 200, shown(query));
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
     FUZZ_CHECK(doc.isArray(), shown(res.body.substr(0, 300)));
-    const std::size_t total = server().store.size();
+    const std::size_t total = server().store->size();
     FUZZ_CHECK(res.get_header_value("X-Total-Count") == std::to_string(total));
     // Page P of N: the hits from (P - 1) * N on, at most N.
     const std::size_t pages = (total + *limit - 1) / *limit;
@@ -169,6 +189,7 @@ void views(const std::string& query)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init();
+    server().trim();
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     if (size > 0 && data[0] == 1) {
         // The app's client: the view name, the tracking id and a time, form-encoded.

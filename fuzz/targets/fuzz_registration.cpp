@@ -8,14 +8,19 @@
 //  - The page is its template with the typed name in its places, escaped (a name that is not
 //    one line of text, or past 256 bytes, is not shown again), and never a password.
 // A form that would make an account is not posted (an argon2id hash per input would hold the
-// run to a few inputs a second): its pages, welcome and name taken, are checked directly.
+// run to a few inputs a second): its pages, welcome and name taken, are checked directly. The
+// site keeps its limits in an SQLite store over the run; each input posts from an address of
+// its own.
 #include "community/accounts.h"
 #include "community/community_site.h"
 #include "community/pages.h"
 #include "fuzz_support.h"
 #include "http.h"
+#include "store/database.h"
 #include "text.h"
+#include "work_pool.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -72,10 +77,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     const Language language = flags & 1 ? Language::Welsh : Language::English;
 
-    // A site of its own for each input: its limit on new accounts starts full.
-    pib::community::CommunitySite site({}, state);
-    pib::Router router;
-    site.register_routes(router);
+    struct Site {
+        std::unique_ptr<pib::store::Database> db;
+        std::shared_ptr<pib::WorkPool> pool = std::make_shared<pib::WorkPool>(1, 1);
+        std::unique_ptr<pib::community::CommunitySite> site;
+        pib::Router router;
+    };
+    static Site* site = [] {
+        auto* made = new Site;
+        pib::store::DatabaseOptions options;
+        options.sqlite_file = state / "state.sqlite";
+        std::string error;
+        made->db = pib::store::Database::open(options, error);
+        FUZZ_CHECK(made->db, QString::fromStdString(error));
+        made->site = std::make_unique<pib::community::CommunitySite>(pib::community::CommunityOptions{},
+                                                                     *made->db, made->pool);
+        made->site->register_routes(made->router);
+        return made;
+    }();
+    pib::Router& router = site->router;
+    // An address of its own for each input: its limit on new accounts starts full.
+    static unsigned long inputs = 0;
+    const std::string address = "fuzz-" + std::to_string(++inputs);
     const std::string path = "/community/" + std::string(pib::community::registration_path(language));
     const pib::Route* route = router.find("POST", path);
     FUZZ_CHECK(route);
@@ -83,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pib::Request req;
     req.method = "POST";
     req.path = req.target = path;
-    req.remote_addr = "192.0.2.7";
+    req.remote_addr = address;
     req.headers = {{"Host", HOST}, {"Content-Type", "application/x-www-form-urlencoded"}};
     const unsigned origin = (flags >> 1) & 3;
     if (origin == 1)
@@ -92,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         req.headers.emplace_back("Origin", "http://" + HOST + ".example");
     else if (origin == 3)
         req.headers.emplace_back("Sec-Fetch-Site", "cross-site");
-    // Every answer checked here comes before any hashing: none is handed on to the pool.
+    // Every answer checked here comes before any hashing: the store's stage (the count), run
+    // here, hands nothing on to the hashing pool.
     auto post = [&](const std::string& form) {
         pib::Request r = req;
         if (form.size() > route->max_body)
@@ -101,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             r.body = form;
         pib::Response res;
         const pib::Deferred rest = route->staged(r, res);
-        FUZZ_CHECK(!rest.run, shown(form));
+        if (rest.run)
+            FUZZ_CHECK(!rest.run(res).run, shown(form));
         return res;
     };
     const bool many = flags & 8;

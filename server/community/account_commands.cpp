@@ -1,7 +1,7 @@
 #include "community/account_commands.h"
 
 #include "community/accounts.h"
-#include "community/community_site.h"
+#include "store/database.h"
 
 #include <sodium.h>
 
@@ -52,9 +52,9 @@ bool ask(std::FILE *in, std::FILE *err, const char *prompt, Secret &answer) {
 } // namespace
 
 int run_account_command(AccountCommand command, const std::string &name,
-                        const std::filesystem::path &state_dir, std::FILE *in,
-                        std::FILE *out, std::FILE *err) {
-  AccountStore accounts(accounts_file(state_dir));
+                        store::Database &db, std::FILE *in, std::FILE *out,
+                        std::FILE *err) {
+  AccountStore accounts(db);
   auto fail = [&](const std::string &message) {
     std::fprintf(err, "pib-content-server: %s\n", message.c_str());
     return 1;
@@ -73,7 +73,7 @@ int run_account_command(AccountCommand command, const std::string &name,
   case AccountCommand::ListStaff: {
     auto names = accounts.names(role);
     if (!names)
-      return fail("cannot read the accounts in " + accounts_file(state_dir).string());
+      return fail("cannot read the accounts in the state store");
     for (const std::string &user : *names)
       std::fprintf(out, "%s\n", user.c_str());
     return 0;
@@ -87,7 +87,7 @@ int run_account_command(AccountCommand command, const std::string &name,
     case AccountStore::Change::Missing:
       return fail("there is no " + kind + " " + name);
     default:
-      return fail("cannot change the accounts in " + accounts_file(state_dir).string());
+      return fail("cannot change the accounts in the state store");
     }
   case AccountCommand::Add:
   case AccountCommand::AddStaff:
@@ -115,7 +115,7 @@ int run_account_command(AccountCommand command, const std::string &name,
   case AccountStore::Change::BadPassword:
     return fail("a password has 6 to 1024 bytes");
   default:
-    return fail("cannot change the accounts in " + accounts_file(state_dir).string());
+    return fail("cannot change the accounts in the state store");
   }
 }
 

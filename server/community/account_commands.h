@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
+
+namespace pib::store {
+class Database;
+}
 
 namespace pib::community {
 
@@ -10,12 +13,12 @@ namespace pib::community {
 // the community users.
 enum class AccountCommand { None, Add, Remove, List, AddStaff, RemoveStaff, ListStaff };
 
-// Runs one account command on the accounts of `state_dir`; the exit code
+// Runs one account command on the accounts in `db`; the exit code
 // (0 done, 1 refused or failed). Add reads the password from standard
 // input: asked twice without echo on a terminal, else the first line.
 // Messages go to `out` and `err`; a password never does.
 int run_account_command(AccountCommand command, const std::string &name,
-                        const std::filesystem::path &state_dir, std::FILE *in,
+                        store::Database &db, std::FILE *in,
                         std::FILE *out, std::FILE *err);
 
 } // namespace pib::community

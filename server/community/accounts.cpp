@@ -1,19 +1,13 @@
 #include "community/accounts.h"
 
 #include "private_files.h"
-#include "sqlite_statement.h"
+#include "store/database.h"
 #include "text.h"
 
 #include <sodium.h>
-#include <sqlite3.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <semaphore>
-
-namespace fs = std::filesystem;
 
 namespace pib::community {
 
@@ -53,10 +47,6 @@ bool verify_password(const std::string &hash, std::string_view password) {
                                   password.size()) == 0;
 }
 
-std::string_view role_text(AccountStore::Role role) {
-  return role == AccountStore::Role::Staff ? "staff" : "user";
-}
-
 bool is_name_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9') ||
@@ -68,67 +58,11 @@ bool is_name_joiner(char32_t c) {
   return c == ' ' || c == '.' || c == '-' || c == '_' || c == '\'' || c == 0x2019;
 }
 
+std::string_view role_name(Role role) { return role == Role::Staff ? "staff" : "user"; }
+
 } // namespace
 
-AccountStore::AccountStore(fs::path database) : path_(std::move(database)) {}
-
-AccountStore::~AccountStore() { sqlite3_close(db_); }
-
-bool AccountStore::open(bool create) {
-  if (db_)
-    return true;
-  std::error_code ec;
-  if (!create && !fs::exists(path_, ec))
-    return false;
-  if (create && !make_private_dir(path_.parent_path(), ec))
-    return false;
-  if (create) {
-    // Made for this user alone, whatever the umask; the library gives its
-    // journal the same mode.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-      return false;
-    ::close(fd);
-  }
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
-  if (create)
-    flags |= SQLITE_OPEN_CREATE;
-  if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  if (sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS accounts ("
-                   " name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
-                   " password_hash TEXT NOT NULL,"
-                   " created INTEGER NOT NULL,"
-                   " role TEXT NOT NULL DEFAULT 'user')",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  // Files from before roles: every account in them is a community user.
-  // Another process may add the column meanwhile.
-  auto has_roles = [this] {
-    sqlite3_stmt *probe = nullptr;
-    const bool ok = sqlite3_prepare_v2(db_, "SELECT role FROM accounts LIMIT 0", -1, &probe,
-                                       nullptr) == SQLITE_OK;
-    sqlite3_finalize(probe);
-    return ok;
-  };
-  if (!has_roles() &&
-      sqlite3_exec(db_, "ALTER TABLE accounts ADD COLUMN role TEXT NOT NULL DEFAULT 'user'",
-                   nullptr, nullptr, nullptr) != SQLITE_OK &&
-      !has_roles()) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  return true;
-}
+AccountStore::AccountStore(store::Database &db) : db_(db) {}
 
 bool AccountStore::is_valid_name(std::string_view name) {
   std::size_t count = 0;
@@ -156,37 +90,17 @@ AccountStore::Change AccountStore::add(std::string_view name, std::string_view p
   std::string hash;
   if (!hash_password(password, hash))
     return Change::Failed;
-  std::lock_guard lock(mutex_);
-  if (!open(true))
-    return Change::Failed;
-  Statement insert(db_, "INSERT INTO accounts (name, password_hash, created, role)"
-                        " VALUES (?1, ?2, ?3, ?4)");
-  insert.bind(4, role_text(role));
-  insert.bind(1, name);
-  insert.bind(2, hash);
-  insert.bind(3, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count()));
-  switch (insert.step()) {
-  case SQLITE_DONE:
-    return Change::Done;
-  case SQLITE_CONSTRAINT:
-    return Change::Exists;
-  default:
-    return Change::Failed;
+  try {
+    db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+      c.exec("INSERT INTO accounts (name_key, name, password_hash, role, created_ms)"
+             " VALUES ($1, $2, $3, $4, $5)",
+             {ascii_lower(name), name, hash, role_name(role),
+              store::epoch_ms(std::chrono::system_clock::now())});
+    });
+  } catch (const store::Failure &failure) {
+    return failure.unique ? Change::Exists : Change::Failed;
   }
-}
-
-AccountStore::Change AccountStore::remove(std::string_view name, Role role) {
-  std::lock_guard lock(mutex_);
-  if (!open(false))
-    return Change::Missing;
-  Statement erase(db_, "DELETE FROM accounts WHERE name = ?1 AND role = ?2");
-  erase.bind(1, name);
-  erase.bind(2, role_text(role));
-  if (erase.step() != SQLITE_DONE)
-    return Change::Failed;
-  return sqlite3_changes(db_) > 0 ? Change::Done : Change::Missing;
+  return Change::Done;
 }
 
 AccountStore::Change AccountStore::set_password(std::string_view name,
@@ -198,55 +112,71 @@ AccountStore::Change AccountStore::set_password(std::string_view name,
   std::string hash;
   if (!hash_password(password, hash))
     return Change::Failed;
-  std::lock_guard lock(mutex_);
-  if (!open(false))
-    return Change::Missing;
-  Statement update(db_, "UPDATE accounts SET password_hash = ?1 WHERE name = ?2 AND role = ?3");
-  update.bind(1, hash);
-  update.bind(2, name);
-  update.bind(3, role_text(role));
-  if (update.step() != SQLITE_DONE)
+  try {
+    const long long changed =
+        db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+          return c.exec("UPDATE accounts SET password_hash = $1 WHERE name_key = $2 AND role = $3",
+                        {hash, ascii_lower(name), role_name(role)})
+              .changed();
+        });
+    return changed > 0 ? Change::Done : Change::Missing;
+  } catch (const store::Failure &) {
     return Change::Failed;
-  return sqlite3_changes(db_) > 0 ? Change::Done : Change::Missing;
+  }
 }
 
 bool AccountStore::has(std::string_view name, Role role) {
-  std::lock_guard lock(mutex_);
-  if (!open(false))
+  if (!is_valid_name(name))
     return false;
-  Statement select(db_, "SELECT 1 FROM accounts WHERE name = ?1 AND role = ?2");
-  select.bind(1, name);
-  select.bind(2, role_text(role));
-  return select.step() == SQLITE_ROW;
+  try {
+    return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+      return !c.exec("SELECT 1 FROM accounts WHERE name_key = $1 AND role = $2",
+                     {ascii_lower(name), role_name(role)})
+                  .empty();
+    });
+  } catch (const store::Failure &) {
+    return false;
+  }
+}
+
+AccountStore::Change AccountStore::remove(std::string_view name, Role role) {
+  try {
+    const long long gone = db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+      return c.exec("DELETE FROM accounts WHERE name_key = $1 AND role = $2",
+                    {ascii_lower(name), role_name(role)})
+          .changed();
+    });
+    return gone > 0 ? Change::Done : Change::Missing;
+  } catch (const store::Failure &) {
+    return Change::Failed;
+  }
 }
 
 std::optional<std::vector<std::string>> AccountStore::names(Role role) {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  if (!open(false))
-    return out;
-  Statement select(db_, "SELECT name FROM accounts WHERE role = ?1 ORDER BY name");
-  select.bind(1, role_text(role));
-  int step;
-  while ((step = select.step()) == SQLITE_ROW)
-    out.push_back(select.text(0));
-  if (step != SQLITE_DONE)
+  try {
+    return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+      const store::Result rows =
+          c.exec("SELECT name FROM accounts WHERE role = $1 ORDER BY name_key", {role_name(role)});
+      std::vector<std::string> out;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        out.push_back(rows.text(i, 0));
+      return out;
+    });
+  } catch (const store::Failure &) {
     return std::nullopt;
-  return out;
+  }
 }
 
 std::optional<std::string> AccountStore::stored_hash(std::string_view name, Role role,
                                                      std::string &stored_name) {
-  std::lock_guard lock(mutex_);
-  if (!open(false))
+  const store::Result row = db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+    return c.exec("SELECT name, password_hash FROM accounts WHERE name_key = $1 AND role = $2",
+                  {ascii_lower(name), role_name(role)});
+  });
+  if (row.empty())
     return std::nullopt;
-  Statement select(db_, "SELECT name, password_hash FROM accounts WHERE name = ?1 AND role = ?2");
-  select.bind(1, name);
-  select.bind(2, role_text(role));
-  if (select.step() != SQLITE_ROW)
-    return std::nullopt;
-  stored_name = select.text(0);
-  return select.text(1);
+  stored_name = row.text(0, 0);
+  return row.text(0, 1);
 }
 
 const std::string &AccountStore::dummy_hash() {
@@ -263,7 +193,9 @@ const std::string &AccountStore::dummy_hash() {
 std::optional<std::string> AccountStore::check(std::string_view name,
                                                std::string_view password, Role role) {
   std::string stored_name;
-  const std::optional<std::string> hash = stored_hash(name, role, stored_name);
+  // Names that are never account names (bad UTF-8, a NUL) are not looked up.
+  const std::optional<std::string> hash =
+      is_valid_name(name) ? stored_hash(name, role, stored_name) : std::nullopt;
   if (!hash) {
     verify_password(dummy_hash(), password);
     return std::nullopt;

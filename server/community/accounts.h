@@ -1,38 +1,41 @@
 #pragma once
 
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+namespace pib::store {
+class Database;
+}
 
 namespace pib::community {
 
-// Accounts of the community site in an SQLite file: user names (matched
+// Who an account is for: a community user, or staff who run the service.
+enum class Role { User, Staff };
+
+// Accounts of the community site in the state store: user names (matched
 // without regard to ASCII case) and argon2id password hashes from
-// libsodium, never the passwords. Each account has a role: a community
-// user, or staff of the studio; a name is one account, of one role, and
-// every call works on the accounts of the role it is given. The file is made by the first account
-// added; until then there are simply no accounts. Thread-safe; other
-// processes (the account commands) may change the file meanwhile.
+// libsodium, never the passwords. A name is one account, of one role, and
+// every call works on the accounts of the role it is given. Thread-safe;
+// other processes (the account commands, other servers on the same store)
+// may change them meanwhile. A store that cannot be reached throws
+// store::Unavailable.
 class AccountStore {
 public:
-  explicit AccountStore(std::filesystem::path database);
-  ~AccountStore();
+  explicit AccountStore(store::Database &db);
   AccountStore(const AccountStore &) = delete;
   AccountStore &operator=(const AccountStore &) = delete;
 
-  enum class Role { User, Staff };
+  using Role = community::Role;
   enum class Change { Done, Exists, Missing, BadName, BadPassword, Failed };
   Change add(std::string_view name, std::string_view password, Role role = Role::User);
   Change remove(std::string_view name, Role role = Role::User);
   // A new password for an account of `role`.
   Change set_password(std::string_view name, std::string_view password,
                       Role role = Role::User);
-  // Every name of `role`, sorted; nullopt when the file cannot be read.
+  // Every name of `role`, sorted; nullopt when the store cannot be read.
   std::optional<std::vector<std::string>> names(Role role = Role::User);
   // Whether `name` is an account of `role`.
   bool has(std::string_view name, Role role);
@@ -51,14 +54,11 @@ public:
   static bool is_valid_password(std::string_view password);
 
 private:
-  bool open(bool create); // mutex held
   std::optional<std::string> stored_hash(std::string_view name, Role role,
                                          std::string &stored_name);
   const std::string &dummy_hash();
 
-  std::filesystem::path path_;
-  std::mutex mutex_;
-  sqlite3 *db_ = nullptr;
+  store::Database &db_;
   std::once_flag dummy_once_;
   std::string dummy_hash_;
 };

@@ -14,7 +14,7 @@ namespace pib::community {
 
 namespace {
 
-using Clock = RateLimiter::Clock;
+using Clock = std::chrono::system_clock;
 
 // Longer typed names are never account names; they are still checked
 // like any other so that the answer and its time do not tell.
@@ -102,10 +102,14 @@ std::string credentials_xml(bool correct, std::string_view user,
   return out;
 }
 
-CommunitySite::CommunitySite(CommunityOptions options, const fs::path &state_dir)
-    : accounts_(accounts_file(state_dir)),
-      limits_(options.login_attempts, options.login_attempts * address_factor, login_window),
-      registrations_(registrations_per_hour, std::chrono::hours(1)),
+CommunitySite::CommunitySite(CommunityOptions options, store::Database &db,
+                             std::shared_ptr<WorkPool> store_pool)
+    : accounts_(db),
+      limits_(db, options.login_attempts, options.login_attempts * address_factor, login_window),
+      registrations_(db, {"registration", double(registrations_per_hour),
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::hours(1))}),
+      store_pool_(std::move(store_pool)),
       hashing_(std::make_shared<WorkPool>(hashing_threads, hashing_queue)) {}
 
 CommunitySite::~CommunitySite() { hashing_->stop(); }
@@ -113,6 +117,7 @@ CommunitySite::~CommunitySite() { hashing_->stop(); }
 Deferred CommunitySite::check_credentials(const Request &req, Response &res) {
   const std::string type = "application/xml; charset=utf-8";
   res.set_header("Cache-Control", "no-store");
+  res.set_content(credentials_xml(false, {}), type); // for a refusal on the way
   RequestBody body = read_request_body(req, max_credentials_body);
   if (body.outcome != RequestBody::Outcome::Complete) {
     refuse_request_body(body, res, credentials_xml(false, {}), type);
@@ -128,29 +133,37 @@ Deferred CommunitySite::check_credentials(const Request &req, Response &res) {
   std::string key = ascii_lower(name.substr(0, longest_name_key));
   const std::string &client = req.remote_addr;
 
-  // Counted before the (slow) hash, so that tries sent at once are held to
-  // the limit too; and answered here, so that they never wait for it.
-  const LoginLimits::Try attempt = limits_.begin(key, client, Clock::now());
-  if (!attempt.allowed) {
-    res.status = 429;
-    res.set_header("Retry-After", std::to_string(attempt.wait_seconds));
-    res.set_content(credentials_xml(false, {}, "too_many_attempts", attempt.wait_seconds), type);
-    return {};
-  }
-  auto run = [this, attempt, type, client, key, name,
-              password = std::move(fields["password"])](Response &out) {
-    std::optional<std::string> user = name.size() <= longest_name_key
-                                          ? accounts_.check(name, password)
-                                          : accounts_.check({}, password);
-    if (user)
-      limits_.succeeded(attempt, key, client, Clock::now());
-    out.set_content(credentials_xml(user.has_value(), user.value_or("")), type);
+  // Counted before the (slow) hash, in the store, so that tries sent at
+  // once, to any process, are held to the limit too; and answered from the
+  // store's pool, so that they never wait for a hash.
+  auto check = [this, type, client, key, name, password = std::move(fields["password"])](
+                   const LoginLimits::Try attempt) {
+    return [this, attempt, type, client, key, name, password](Response &out) {
+      std::optional<std::string> user = name.size() <= longest_name_key
+                                            ? accounts_.check(name, password)
+                                            : accounts_.check({}, password);
+      if (user)
+        limits_.succeeded(attempt, key, client, Clock::now());
+      out.set_content(credentials_xml(user.has_value(), user.value_or("")), type);
+      return Deferred{};
+    };
   };
-  auto busy = [this, attempt, type, client, key](Response &out) {
-    limits_.cancel(attempt, key, client, Clock::now()); // not checked: not a try
-    out.set_content(credentials_xml(false, {}, "busy"), type);
+  auto count = [this, type, client, key, check = std::move(check)](Response &out) {
+    const LoginLimits::Try attempt = limits_.begin(key, client, Clock::now());
+    if (!attempt.allowed) {
+      out.status = 429;
+      out.set_header("Retry-After", std::to_string(attempt.wait_seconds));
+      out.set_content(credentials_xml(false, {}, "too_many_attempts", attempt.wait_seconds), type);
+      return Deferred{};
+    }
+    auto busy = [this, attempt, type, client, key](Response &refused) {
+      limits_.cancel(attempt, key, client, Clock::now()); // not checked: not a try
+      refused.set_content(credentials_xml(false, {}, "busy"), type);
+    };
+    return Deferred{check(attempt), std::move(busy), hashing_};
   };
-  return {std::move(run), std::move(busy)};
+  auto busy = [type](Response &out) { out.set_content(credentials_xml(false, {}, "busy"), type); };
+  return {std::move(count), std::move(busy), store_pool_};
 }
 
 Deferred CommunitySite::register_account(Language language, const Request &req,
@@ -163,35 +176,46 @@ Deferred CommunitySite::register_account(Language language, const Request &req,
   FormFields fields = parse_form(body.bytes);
   std::string name = std::move(fields["username"]);
   std::string password = std::move(fields["password"]);
-  Notice notice = Notice::None;
-  if (!same_origin(req))
-    notice = Notice::Refused;
-  else if (!registrations_.take(req.remote_addr, Clock::now()))
-    notice = Notice::TooMany;
-  else if (password != fields["password2"])
-    notice = Notice::Mismatch;
-  else if (!AccountStore::is_valid_name(name))
-    notice = Notice::BadName;
-  else if (!AccountStore::is_valid_password(password))
-    notice = Notice::BadPassword;
+  const bool mismatch = password != fields["password2"];
+  const bool bad_password = !AccountStore::is_valid_password(password);
   std::string shown = name;
   if (!is_single_line_text(shown) || shown.size() > longest_name_key)
     shown.clear(); // not shown again
-  if (notice != Notice::None) {
-    secure_page(res, status_for(notice), registration_page(language, notice, shown));
+  if (!same_origin(req)) {
+    secure_page(res, status_for(Notice::Refused), registration_page(language, Notice::Refused, shown));
     return {};
   }
-  // The new account: its hash, on the hashing pool.
-  auto run = [this, language, name = std::move(name), shown = std::move(shown),
-              password = std::move(password)](Response &out) {
+  // The new account: counted in the store, then its hash on the hashing pool.
+  auto make = [this, language, name, shown, password = std::move(password)](Response &out) {
     const Notice made = notice_for(accounts_.add(name, password));
     secure_page(out, status_for(made), registration_page(language, made, shown));
+    return Deferred{};
   };
-  auto busy = [this, language, client = req.remote_addr](Response &out) {
-    registrations_.give_back(client, Clock::now());
+  auto count = [this, language, mismatch, bad_password, client = req.remote_addr, name,
+                shown, make = std::move(make)](Response &out) {
+    Notice notice = Notice::None;
+    if (!registrations_.take(client, Clock::now()).allowed)
+      notice = Notice::TooMany;
+    else if (mismatch)
+      notice = Notice::Mismatch;
+    else if (!AccountStore::is_valid_name(name))
+      notice = Notice::BadName;
+    else if (bad_password)
+      notice = Notice::BadPassword;
+    if (notice != Notice::None) {
+      secure_page(out, status_for(notice), registration_page(language, notice, shown));
+      return Deferred{};
+    }
+    auto busy = [this, language, client](Response &refused) {
+      registrations_.give_back(client, Clock::now());
+      secure_page(refused, 503, registration_page(language, Notice::Failed, {}));
+    };
+    return Deferred{make, std::move(busy), hashing_};
+  };
+  auto busy = [language](Response &out) {
     secure_page(out, 503, registration_page(language, Notice::Failed, {}));
   };
-  return {std::move(run), std::move(busy)};
+  return {std::move(count), std::move(busy), store_pool_};
 }
 
 void CommunitySite::register_routes(Router &router) {
@@ -200,7 +224,7 @@ void CommunitySite::register_routes(Router &router) {
   router.post(
       "/community/api/check_credentials.xml", max_credentials_body,
       [this](const Request &req, Response &res) { return check_credentials(req, res); },
-      hashing_);
+      store_pool_);
   router.get("/community/api/check_credentials.xml", [](const Request &, Response &res) {
     res.status = 405;
     res.set_header("Allow", "POST");
@@ -223,7 +247,7 @@ void CommunitySite::register_routes(Router &router) {
         [this, language](const Request &req, Response &res) {
           return register_account(language, req, res);
         },
-        hashing_);
+        store_pool_);
   }
 }
 

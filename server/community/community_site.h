@@ -5,7 +5,7 @@
 #include "community/login_limits.h"
 #include "community/pages.h"
 #include "http.h"
-#include "rate_limit.h"
+#include "store/buckets.h"
 
 #include <chrono>
 #include <filesystem>
@@ -32,8 +32,9 @@ inline constexpr std::size_t registrations_per_hour = 10;
 inline constexpr unsigned hashing_threads = 2;
 inline constexpr std::size_t hashing_queue = 32;
 
-// The community site under /community/ with its own storage, the accounts
-// file community/accounts.sqlite of the state folder.
+// The community site under /community/, its accounts and sign-in tries in
+// the state store. Counting a try (a transaction) runs on the store's
+// pool, hashing on a pool of its own.
 //
 // POST /community/api/check_credentials.xml
 //   URL-encoded `username` and `password`. 200, application/xml:
@@ -50,7 +51,8 @@ inline constexpr std::size_t hashing_queue = 32;
 //   the root's retry_after attribute and as Retry-After; its password is
 //   not checked. 503 with Retry-After and an <error>busy</error> child
 //   while hashing_queue sign-ins and new accounts wait for a hash; that
-//   try is not counted.
+//   try is not counted. 503 with Retry-After, and the same false reply,
+//   while the state store cannot be reached.
 //
 // GET /community/ : a front page. GET /community/en/cyfrif/logio-mewn and
 // /community/cy/cyfrif/logio-mewn: the registration page in English and
@@ -58,7 +60,8 @@ inline constexpr std::size_t hashing_queue = 32;
 // or gets 503 with Retry-After while the hashing queue is full.
 class CommunitySite {
 public:
-  CommunitySite(CommunityOptions options, const std::filesystem::path &state_dir);
+  CommunitySite(CommunityOptions options, store::Database &db,
+                std::shared_ptr<WorkPool> store_pool);
   ~CommunitySite(); // stops the hashing, which the routes may still name
 
   void register_routes(Router &router);
@@ -70,12 +73,14 @@ private:
 
   AccountStore accounts_;
   LoginLimits limits_;
-  RateLimiter registrations_;
+  store::Limiter registrations_;
+  std::shared_ptr<WorkPool> store_pool_;
   // Last, so that it stops before what its jobs use goes.
   std::shared_ptr<WorkPool> hashing_;
 };
 
-// Where the accounts live in a state folder.
+// Where the accounts of an earlier version lived in a state folder: taken
+// into the state store at start (legacy_accounts.h).
 std::filesystem::path accounts_file(const std::filesystem::path &state_dir);
 
 // The reply to a credential check; retry_after > 0 is written as the

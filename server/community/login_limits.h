@@ -1,17 +1,19 @@
 #pragma once
 
-#include "rate_limit.h"
+#include "store/buckets.h"
 
 #include <chrono>
 #include <cstddef>
-#include <mutex>
 #include <string_view>
 
 namespace pib::community {
 
-// How often sign-ins may fail. A try is counted before its password is
-// checked, so tries sent all at once meet the limits as surely as tries
-// sent one after another; a try that succeeds is given back.
+// How often sign-ins may fail, counted in the state store, so that the
+// limits hold across every server process on it. A try is counted before
+// its password is checked, in one transaction that holds the name's row,
+// so tries sent all at once, to one process or to several, meet the limits
+// as surely as tries sent one after another; a try that succeeds is given
+// back.
 //
 // Per user name: `attempts` failures in `window`. A name past that is held
 // back, its right password too, until a try comes back (one every
@@ -25,9 +27,10 @@ namespace pib::community {
 // window / new_names; names already failing go on under their own limit.
 class LoginLimits {
 public:
-  using Clock = RateLimiter::Clock;
+  using Clock = std::chrono::system_clock;
 
-  LoginLimits(std::size_t attempts, std::size_t new_names, Clock::duration window);
+  LoginLimits(store::Database &db, std::size_t attempts, std::size_t new_names,
+              Clock::duration window);
 
   struct Try {
     bool allowed = false;
@@ -45,9 +48,13 @@ public:
               Clock::time_point now);
 
 private:
-  std::mutex mutex_;
-  RateLimiter names_;
-  RateLimiter addresses_;
+  // Gives the name back a try (or all of them), and the address its count.
+  void give_back(const Try &attempt, bool clear, std::string_view name,
+                 std::string_view address, Clock::time_point now);
+
+  store::Database &db_;
+  store::BucketRule names_;
+  store::BucketRule addresses_;
 };
 
 } // namespace pib::community

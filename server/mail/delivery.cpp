@@ -20,16 +20,14 @@ public:
   explicit OutboxDelivery(fs::path folder) : folder_(std::move(folder)) {}
 
   DeliveryResult deliver(std::string_view, std::string_view, std::string_view message,
-                         const std::atomic<bool> &) override {
-    const std::time_t now =
-        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    ::gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+                         std::string_view id, const std::atomic<bool> &) override {
+    if (id.empty() || id.size() > 64 ||
+        !std::all_of(id.begin(), id.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-';
+        }))
+      return {false, true, "a queued message has a bad name"};
     std::error_code ec;
-    if (write_private_file(folder_, std::string(stamp) + "-" + random_hex(4) + ".eml",
-                           message, ec))
+    if (write_private_file(folder_, std::string(id) + ".eml", message, ec))
       return {true, false, {}};
     return {false, false, "cannot write to the outbox: " + ec.message()};
   }
@@ -71,7 +69,7 @@ public:
   }
 
   DeliveryResult deliver(std::string_view sender, std::string_view recipient,
-                         std::string_view message,
+                         std::string_view message, std::string_view,
                          const std::atomic<bool> &abandon) override {
     CURL *curl = curl_easy_init();
     if (!curl)

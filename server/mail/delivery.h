@@ -19,13 +19,16 @@ struct DeliveryResult {
 class Delivery {
 public:
   virtual ~Delivery() = default;
+  // `id` names the message, the same at every try of it.
   virtual DeliveryResult deliver(std::string_view sender, std::string_view recipient,
-                                 std::string_view message,
+                                 std::string_view message, std::string_view id,
                                  const std::atomic<bool> &abandon) = 0;
 };
 
-// Writes each message as "<UTC date>-<time>-<random>.eml" into a folder,
-// atomically, so the whole product runs on one machine.
+// Writes each message as "<id>.eml" into a folder (the queue's ids are
+// "<UTC date>-<time>-<random>" of when it was queued), atomically, so the
+// whole product runs on one machine; a message delivered again takes the
+// place of its earlier copy.
 std::unique_ptr<Delivery> make_outbox_delivery(std::filesystem::path folder);
 
 // Sends each message by SMTP through libcurl to `url` (smtp://HOST[:PORT]

@@ -16,6 +16,9 @@ struct MailOptions {
   std::size_t rate = 30; // uploads, and sends, per client address per hour
   std::size_t attempts = 8;                // delivery tries of a queued message
   std::chrono::seconds retry_delay{60};    // the first wait after a failed try
+  // How long a worker holds a message it claimed: past any delivery's
+  // length (an SMTP session ends within 120 s).
+  std::chrono::seconds lease{300};
 };
 
 // A photo must be smaller than this many bytes.
@@ -28,5 +31,8 @@ inline constexpr long long max_upload_expiry_option = 7 * 24 * 3600;
 inline constexpr long long max_outbox_expiry_option = 366LL * 24 * 3600;
 inline constexpr std::size_t max_attempts_option = 100;
 inline constexpr long long max_retry_delay_option = 3600;
+inline constexpr long long max_lease_option = 3600;
+// The shortest lease with --smtp-url: longer than an SMTP session may last.
+inline constexpr long long min_smtp_lease = 130;
 
 } // namespace pib::mail

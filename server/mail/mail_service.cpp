@@ -20,10 +20,18 @@ namespace pib::mail {
 
 namespace {
 
-using Clock = RateLimiter::Clock;
+using Clock = std::chrono::system_clock;
+
+store::BucketRule hourly(const char *kind, std::size_t rate) {
+  return {kind, static_cast<double>(rate),
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::hours(1))};
+}
 
 constexpr std::array send_fields = {"to_email", "from_email", "message",
                                     "subject",  "attachment", "include_kelpo"};
+
+// The queue is full: the send's transaction is rolled back (the upload stays).
+struct QueueFull {};
 
 void answer(Response &res, int status, const std::string &body) {
   res.status = status;
@@ -71,14 +79,15 @@ std::unique_ptr<Delivery> make_delivery(const MailOptions &options,
                             password ? password : "");
 }
 
-MailService::MailService(MailOptions options, const fs::path &state_dir,
-                         std::unique_ptr<Delivery> delivery)
-    : options_(std::move(options)),
-      uploads_(state_dir / "mail" / "uploads", options_.upload_expiry, waiting_uploads),
-      queue_(state_dir / "mail" / "queue", std::move(delivery), options_.attempts,
-             options_.retry_delay, max_queued_messages),
-      upload_limit_(options_.rate, std::chrono::hours(1)),
-      send_limit_(options_.rate, std::chrono::hours(1)),
+MailService::MailService(MailOptions options, const fs::path &state_dir, store::Database &db,
+                         std::shared_ptr<WorkPool> store_pool, std::unique_ptr<Delivery> delivery)
+    : options_(std::move(options)), db_(db), store_pool_(std::move(store_pool)),
+      spool_(state_dir / "mail" / "uploads"),
+      uploads_(db, options_.upload_expiry, waiting_uploads),
+      queue_(db, std::move(delivery), options_.attempts, options_.retry_delay,
+             max_queued_messages, options_.lease),
+      upload_limit_(db, hourly("upload", options_.rate)),
+      send_limit_(db, hourly("send", options_.rate)),
       outbox_(options_.smtp_url.empty() ? outbox_folder(options_, state_dir) : fs::path()) {}
 
 MailService::~MailService() {
@@ -95,7 +104,7 @@ void MailService::start() {
   // What a killed run left half-written goes; the rest is taken in.
   if (!outbox_.empty())
     remove_temporary_files(outbox_);
-  uploads_.open(std::chrono::system_clock::now());
+  remove_temporary_files(spool_);
   queue_.start();
   const auto interval = std::clamp<std::chrono::seconds>(
       options_.upload_expiry / 4, std::chrono::seconds(1), std::chrono::seconds(60));
@@ -103,7 +112,11 @@ void MailService::start() {
     std::unique_lock lock(expiry_mutex_);
     while (!stopping_) {
       lock.unlock();
-      uploads_.sweep(std::chrono::system_clock::now());
+      try {
+        uploads_.sweep(std::chrono::system_clock::now());
+      } catch (const std::exception &) {
+        // The store is down: said by the store, swept next time.
+      }
       lock.lock();
       expiry_wake_.wait_for(lock, interval, [this] { return stopping_; });
     }
@@ -112,9 +125,8 @@ void MailService::start() {
 
 MailService::Reply MailService::upload(const std::string &client,
                                        const UploadedFiles &files) {
-  if (!upload_limit_.take(client, Clock::now()))
-    return {429, "error=rate_limited",
-            upload_limit_.seconds_until_allowed(client, Clock::now())};
+  if (const auto taken = upload_limit_.take(client, Clock::now()); !taken.allowed)
+    return {429, "error=rate_limited", taken.wait_seconds};
   if (files.count != 1) // none, or two: which one?
     return {400, "error=no_file"};
   if (files.too_large)
@@ -133,49 +145,49 @@ MailService::Reply MailService::upload(const std::string &client,
   case UploadStore::Saved::Outcome::Failed:
     break;
   }
-  report_error("cannot store an upload under " + uploads_.folder().string());
+  report_error("cannot store an upload");
   return {500, "error=server"};
 }
 
-MailService::Reply MailService::send(const std::string &client,
-                                     const std::string &body) {
-  if (!send_limit_.take(client, Clock::now()))
+MailService::Reply MailService::send(const std::string &client, const std::string &body,
+                                     long long &retry_after) {
+  if (const auto taken = send_limit_.take(client, Clock::now()); !taken.allowed) {
+    retry_after = taken.wait_seconds;
     return {429, "rate_limited"};
+  }
   FormFields fields = parse_form(body);
   if (const std::optional<std::string> refused = refuse_send_fields(fields))
     return {400, *refused};
-  const std::string &to = fields["to_email"];
-  const std::string &from = fields["from_email"];
   const std::string &kelpo = fields["include_kelpo"];
-  std::optional<std::string> photo = uploads_.take(fields["attachment"]);
-  if (!photo)
-    return {404, "unknown_attachment"};
-
-  PhotoMail mail{options_.mail_from, to, from, fields["subject"],
-                 fields["message"], *photo};
-  const auto now = std::chrono::system_clock::now();
-  switch (queue_.enqueue("the friend's e-mail", mail.sender, mail.to,
-                         compose_message(mail, now, random_hex(16)))) {
-  case MailQueue::Queued::Yes:
-    break;
-  case MailQueue::Queued::Full:
-    return {503, "busy"};
-  case MailQueue::Queued::Failed:
-    return {500, "server"};
-  }
-  if (kelpo == "yes" && !options_.studio_address.empty()) {
-    mail.to = options_.studio_address;
-    queue_.enqueue("the studio copy", mail.sender, mail.to,
-                   compose_message(mail, now, random_hex(16)));
-  }
-  return {200, "1"};
+  // The upload is taken and the messages queued in one transaction: both,
+  // or (the store failing, the process killed) neither.
+  const Reply reply = db_.transact(store::Database::Mode::Write, [&](store::Connection &c) -> Reply {
+    std::optional<std::string> photo = UploadStore::take(c, fields["attachment"]);
+    if (!photo)
+      return {404, "unknown_attachment"};
+    PhotoMail mail{options_.mail_from, fields["to_email"], fields["from_email"],
+                   fields["subject"], fields["message"], *photo};
+    const auto now = std::chrono::system_clock::now();
+    if (queue_.enqueue(c, "the friend's e-mail", mail.sender, mail.to,
+                       compose_message(mail, now, random_hex(16)), now) == MailQueue::Queued::Full)
+      throw QueueFull{};
+    if (kelpo == "yes" && !options_.studio_address.empty()) {
+      mail.to = options_.studio_address;
+      queue_.enqueue(c, "the studio copy", mail.sender, mail.to,
+                     compose_message(mail, now, random_hex(16)), now);
+    }
+    return {200, "1"};
+  });
+  if (reply.status == 200)
+    queue_.wake();
+  return reply;
 }
 
 void MailService::register_routes(Router &router) {
-  // Both store files: off the connection threads. The send only queues.
-  // The upload's body is written to the upload folder as it comes.
+  // Both work on the store: on its pool. The upload's body is written to
+  // the spool folder as it comes.
   router.post_spooled(
-      "/php/upload.php", max_upload_body, uploads_.folder(),
+      "/php/upload.php", max_upload_body, spool_,
       [this](const Request &req, Response &res) {
         if (req.body_too_large) {
           res.set_header("Connection", "close");
@@ -203,9 +215,10 @@ void MailService::register_routes(Router &router) {
         if (reply.retry_after > 0)
           res.set_header("Retry-After", std::to_string(reply.retry_after));
         answer(res, reply.status, reply.body);
-      });
+      },
+      store_pool_);
 
-  router.post(
+  router.post_on_pool(
       "/php/send.php", max_send_body,
       [this](const Request &req, Response &res) {
         RequestBody body = read_request_body(req, max_send_body);
@@ -215,13 +228,17 @@ void MailService::register_routes(Router &router) {
                                                                              : "not_a_form");
           return;
         }
-        const Reply reply = send(req.remote_addr, body.bytes);
+        long long retry_after = 0;
+        Reply reply{503, "busy"};
+        try {
+          reply = send(req.remote_addr, body.bytes, retry_after);
+        } catch (const QueueFull &) {
+        }
         if (reply.status == 429)
-          res.set_header("Retry-After", std::to_string(send_limit_.seconds_until_allowed(
-                                            req.remote_addr, Clock::now())));
+          res.set_header("Retry-After", std::to_string(retry_after));
         answer(res, reply.status, reply.body);
       },
-      true);
+      store_pool_);
 }
 
 } // namespace pib::mail

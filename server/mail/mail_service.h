@@ -4,7 +4,7 @@
 #include "mail/mail_options.h"
 #include "mail/mail_queue.h"
 #include "mail/upload_store.h"
-#include "rate_limit.h"
+#include "store/buckets.h"
 #include "text.h"
 
 #include <condition_variable>
@@ -18,6 +18,7 @@
 
 namespace pib {
 class Router;
+class WorkPool;
 }
 
 namespace pib::mail {
@@ -33,9 +34,11 @@ inline constexpr UploadLimits waiting_uploads{256, 8, 192, std::chrono::seconds(
 // Messages waiting for delivery; sends are refused (busy) while so many wait.
 inline constexpr std::size_t max_queued_messages = 512;
 
-// The photo e-mail endpoints with their own storage: uploads under
-// mail/uploads/ of the state folder, kept until sent or expired, and the
-// messages of each send under mail/queue/ until delivered (MailQueue).
+// The photo e-mail endpoints, their uploads (kept until sent or expired)
+// and the messages of each send (until delivered, MailQueue) in the state
+// store; an upload's body is written to mail/uploads/ of the state folder
+// as it comes, and goes once it is stored. The store's work runs on the
+// store's pool.
 //
 // POST /php/upload.php
 //   multipart/form-data with a file part "Filedata": a JPEG (checked by its
@@ -51,24 +54,26 @@ inline constexpr std::size_t max_queued_messages = 512;
 //   from the upload) and include_kelpo ("yes" or "no"). Sends the photo to
 //   to_email from the configured sender with from_email as Reply-To, and
 //   with "yes" a copy to the studio address; the upload is gone after.
-//   200 with exactly "1" once the friend's message is queued on disk, at
-//   once: delivery follows from the queue. Else a reason: 400
+//   200 with exactly "1" once the friend's message is queued in the store,
+//   in the transaction that takes the upload, at once: delivery follows
+//   from the queue. Else a reason: 400
 //   missing_field, invalid_address, invalid_field or invalid_attachment;
 //   404 unknown_attachment; 413 too_large; 415 not_a_form; 429
-//   rate_limited; 503 busy (the queue is full); 500 server.
+//   rate_limited; 503 busy (the queue is full); 500 server. Both routes
+//   get 503 with Retry-After while the store cannot be reached.
 //
 // Addresses and texts never reach a log line.
 class MailService {
 public:
   MailService(MailOptions options, const std::filesystem::path &state_dir,
+              store::Database &db, std::shared_ptr<WorkPool> store_pool,
               std::unique_ptr<Delivery> delivery);
   ~MailService();
 
   void register_routes(Router &router);
-  // Deletes the temporary files an earlier run left in the outbox, the
-  // queue and the upload folder; then starts delivering the queue, and
-  // deleting expired uploads now and then, each on a thread of its own,
-  // until destruction.
+  // Deletes the temporary files an earlier run left in the outbox and the
+  // upload folder; then starts delivering the queue, and deleting expired
+  // uploads now and then, each on a thread of its own, until destruction.
   void start();
 
   UploadStore &uploads() { return uploads_; }
@@ -86,13 +91,16 @@ private:
     std::string_view data;  // of the first one, in the request's body
   };
   Reply upload(const std::string &client, const UploadedFiles &files);
-  Reply send(const std::string &client, const std::string &body);
+  Reply send(const std::string &client, const std::string &body, long long &retry_after);
 
   MailOptions options_;
+  store::Database &db_;
+  std::shared_ptr<WorkPool> store_pool_;
+  std::filesystem::path spool_; // upload bodies as they come
   UploadStore uploads_;
   MailQueue queue_;
-  RateLimiter upload_limit_;
-  RateLimiter send_limit_;
+  store::Limiter upload_limit_;
+  store::Limiter send_limit_;
   std::filesystem::path outbox_; // when the messages are delivered there
 
   std::mutex expiry_mutex_;

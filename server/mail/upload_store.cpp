@@ -2,14 +2,7 @@
 
 #include "private_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-
-namespace fs = std::filesystem;
 
 namespace pib::mail {
 
@@ -18,185 +11,98 @@ namespace {
 constexpr std::string_view upload_suffix = ".jpg";
 constexpr std::size_t name_digits = 32;
 
-long long seconds_until(UploadStore::Clock::time_point when, UploadStore::Clock::time_point now) {
-  const auto wait = std::chrono::ceil<std::chrono::seconds>(when - now).count();
-  return std::max<long long>(wait, 1);
+long long seconds_until(std::int64_t when_ms, std::int64_t now_ms) {
+  return std::max<long long>((when_ms - now_ms + 999) / 1000, 1);
 }
 
 } // namespace
 
-UploadStore::UploadStore(fs::path folder, std::chrono::seconds expiry, UploadLimits limits)
-    : folder_(std::move(folder)), expiry_(expiry), limits_(limits) {}
-
-void UploadStore::open(Clock::time_point now) {
-  remove_temporary_files(folder_);
-  std::lock_guard lock(mutex_);
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    struct stat info {};
-    if (is_upload_name(name) && ::lstat(it->path().c_str(), &info) == 0 &&
-        S_ISREG(info.st_mode)) {
-      const auto saved = std::min(Clock::from_time_t(info.st_mtime), now);
-      index_.insert_or_assign(name, Entry{{}, saved});
-    }
-  }
-}
-
-UploadStore::Index::iterator UploadStore::oldest() {
-  return std::min_element(index_.begin(), index_.end(), [](const auto &a, const auto &b) {
-    return a.second.saved < b.second.saved;
-  });
-}
-
-void UploadStore::remove(Index::iterator entry) {
-  ::unlink((folder_ / entry->first).c_str());
-  if (!entry->second.address.empty()) {
-    const auto held = per_address_.find(entry->second.address);
-    if (held != per_address_.end() && --held->second == 0)
-      per_address_.erase(held);
-  }
-  index_.erase(entry);
-}
-
-void UploadStore::forget_missing() {
-  for (auto it = index_.begin(); it != index_.end();) {
-    const auto next = std::next(it);
-    struct stat info {};
-    if (::lstat((folder_ / it->first).c_str(), &info) != 0 && errno == ENOENT)
-      remove(it);
-    it = next;
-  }
-}
+UploadStore::UploadStore(store::Database &db, std::chrono::seconds expiry, UploadLimits limits)
+    : db_(db), expiry_(expiry), limits_(limits) {}
 
 UploadStore::Saved UploadStore::save(std::string_view bytes, const std::string &address,
                                      Clock::time_point now) {
-  {
-    std::lock_guard lock(mutex_);
-    const auto held = per_address_.find(address);
-    if (index_.size() + writing_ >= limits_.high_water ||
-        (held != per_address_.end() && held->second >= limits_.max_per_address))
-      forget_missing();
-    // Under pressure the oldest uploads not sent in time make room.
-    while (index_.size() + writing_ >= limits_.high_water && !index_.empty()) {
-      const auto old = oldest();
-      if (old->second.saved > now - limits_.pressure_age)
-        break;
-      remove(old);
-    }
-    if (const auto held = per_address_.find(address);
-        held != per_address_.end() && held->second >= limits_.max_per_address) {
-      // Room again when the oldest of this address's uploads expires.
-      Clock::time_point first = Clock::time_point::max();
-      for (const auto &[name, entry] : index_) {
-        if (entry.address == address)
-          first = std::min(first, entry.saved);
-      }
-      const long long wait =
-          first == Clock::time_point::max() ? 1 : seconds_until(first + expiry_, now);
-      return {Saved::Outcome::AddressFull, {}, wait};
-    }
-    if (index_.size() + writing_ >= limits_.max_kept) {
-      const auto old = oldest();
-      const auto room = old == index_.end()
-                            ? now
-                            : old->second.saved + std::min<Clock::duration>(limits_.pressure_age, expiry_);
-      return {Saved::Outcome::Full, {}, seconds_until(room, now)};
-    }
-    ++writing_;
-    ++per_address_[address];
-  }
+  const std::int64_t now_ms = store::epoch_ms(now);
+  const std::int64_t expiry_ms = expiry_.count() * 1000;
+  const std::int64_t pressure_ms = std::chrono::milliseconds(limits_.pressure_age).count();
   std::string name = random_hex(name_digits / 2) + std::string(upload_suffix);
-  std::error_code ec;
-  const bool written = write_private_file(folder_, name, bytes, ec);
-  std::lock_guard lock(mutex_);
-  --writing_;
-  if (!written) {
-    if (--per_address_[address] == 0)
-      per_address_.erase(address);
-    return {Saved::Outcome::Failed, {}, 0};
-  }
-  index_.insert_or_assign(name, Entry{address, now});
-  return {Saved::Outcome::Stored, std::move(name), 0};
+  return db_.transact(store::Database::Mode::Write, [&](store::Connection &c) -> Saved {
+    // Every save counts the whole table: one at a time, across processes.
+    c.lock(store::LockKey::Uploads);
+    auto count = [&c] {
+      return static_cast<std::size_t>(c.exec("SELECT COUNT(*) FROM uploads").integer(0, 0));
+    };
+    std::size_t waiting = count();
+    // Under pressure the oldest uploads not sent in time make room.
+    if (waiting >= limits_.high_water) {
+      const long long excess = static_cast<long long>(waiting - limits_.high_water + 1);
+      c.exec("DELETE FROM uploads WHERE name IN (SELECT name FROM uploads WHERE saved_ms <= $1"
+             " ORDER BY saved_ms LIMIT $2)",
+             {now_ms - pressure_ms, excess});
+      waiting = count();
+    }
+    const store::Result mine = c.exec(
+        "SELECT COUNT(*), MIN(saved_ms) FROM uploads WHERE address = $1", {address});
+    if (static_cast<std::size_t>(mine.integer(0, 0)) >= limits_.max_per_address) {
+      // Room again when the oldest of this address's uploads expires.
+      return {Saved::Outcome::AddressFull, {}, seconds_until(mine.integer(0, 1) + expiry_ms, now_ms)};
+    }
+    if (waiting >= limits_.max_kept) {
+      const store::Result first = c.exec("SELECT MIN(saved_ms) FROM uploads");
+      const std::int64_t room =
+          first.is_null(0, 0) ? now_ms : first.integer(0, 0) + std::min(pressure_ms, expiry_ms);
+      return {Saved::Outcome::Full, {}, seconds_until(room, now_ms)};
+    }
+    c.exec("INSERT INTO uploads (name, address, saved_ms, photo) VALUES ($1, $2, $3, $4)",
+           {name, address, now_ms, store::Param::blob(bytes)});
+    return {Saved::Outcome::Stored, name, 0};
+  });
 }
 
 bool UploadStore::is_upload_name(std::string_view name) {
-  if (name.size() != name_digits + upload_suffix.size() ||
-      !name.ends_with(upload_suffix))
+  if (name.size() != name_digits + upload_suffix.size() || !name.ends_with(upload_suffix))
     return false;
   return std::all_of(name.begin(), name.begin() + name_digits, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
   });
 }
 
-std::optional<std::string> UploadStore::take(std::string_view name) {
+std::optional<std::string> UploadStore::take(store::Connection &c, std::string_view name) {
   if (!is_upload_name(name))
     return std::nullopt;
-  const fs::path file = folder_ / std::string(name);
-  int fd = -1;
-  {
-    // Whoever takes it from the index owns it: two sends naming one upload
-    // send it once.
-    std::lock_guard lock(mutex_);
-    const auto entry = index_.find(std::string(name));
-    if (entry == index_.end())
-      return std::nullopt;
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    remove(entry); // the open file stays readable
-  }
-  if (fd < 0)
+  // Whoever deletes the row owns it: two sends naming one upload send it once.
+  store::Result row = c.exec("DELETE FROM uploads WHERE name = $1 RETURNING photo", {name});
+  if (row.empty())
     return std::nullopt;
-  struct stat info {};
-  std::string bytes;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR)
-        continue;
-      ok = got > 0;
-      done += ok ? static_cast<std::size_t>(got) : 0;
-    }
-  }
-  ::close(fd);
-  if (!ok)
-    return std::nullopt;
-  return bytes;
+  return std::move(*row.rows()[0][0]);
+}
+
+std::optional<std::string> UploadStore::take(std::string_view name) {
+  return db_.transact(store::Database::Mode::Write,
+                      [&](store::Connection &c) { return take(c, name); });
 }
 
 std::size_t UploadStore::sweep(Clock::time_point now) {
-  const Clock::time_point cutoff = now - expiry_;
-  std::size_t removed = 0;
-  std::lock_guard lock(mutex_);
-  for (auto it = index_.begin(); it != index_.end();) {
-    const auto next = std::next(it);
-    if (it->second.saved < cutoff) {
-      remove(it);
-      ++removed;
-    }
-    it = next;
-  }
-  // Temporary files of writes that never finished, and uploads the index
-  // does not know.
-  const auto cutoff_time = Clock::to_time_t(cutoff);
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const bool stray = name.starts_with(temporary_prefix) ||
-                       (is_upload_name(name) && !index_.contains(name));
-    struct stat info {};
-    if (stray && ::lstat(it->path().c_str(), &info) == 0 && info.st_mtime < cutoff_time &&
-        ::unlink(it->path().c_str()) == 0)
-      ++removed;
-  }
-  return removed;
+  const std::int64_t cutoff = store::epoch_ms(now) - expiry_.count() * 1000;
+  return static_cast<std::size_t>(
+      db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+        return c.exec("DELETE FROM uploads WHERE saved_ms < $1", {cutoff}).changed();
+      }));
 }
 
-std::size_t UploadStore::count() const {
-  std::lock_guard lock(mutex_);
-  return index_.size();
+std::size_t UploadStore::count() {
+  return static_cast<std::size_t>(db_.transact(store::Database::Mode::Read, [](store::Connection &c) {
+    return c.exec("SELECT COUNT(*) FROM uploads").integer(0, 0);
+  }));
+}
+
+std::optional<UploadStore::Clock::time_point> UploadStore::oldest() {
+  const store::Result first = db_.transact(store::Database::Mode::Read, [](store::Connection &c) {
+    return c.exec("SELECT MIN(saved_ms) FROM uploads");
+  });
+  if (first.is_null(0, 0))
+    return std::nullopt;
+  return Clock::time_point(std::chrono::milliseconds(first.integer(0, 0)));
 }
 
 } // namespace pib::mail

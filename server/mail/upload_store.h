@@ -1,14 +1,12 @@
 #pragma once
 
+#include "store/database.h"
+
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace pib::mail {
 
@@ -22,23 +20,16 @@ struct UploadLimits {
   std::chrono::seconds pressure_age{120};
 };
 
-// Photos uploaded for an e-mail, each in its own file under a name the
-// store makes (32 random hex digits and ".jpg"), until a send takes it or
-// it expires. The store keeps in memory which client address sent each
-// one and when, for the limits; the files are what a restart finds, and an
-// upload whose file was removed by hand gives its room back once the store
-// runs short. Thread-safe.
+// Photos uploaded for an e-mail, in the state store under a name the store
+// makes (32 random hex digits and ".jpg"), until a send takes it (from any
+// process on the store) or it expires. The limits count what the store
+// holds, under the store's upload lock, so they hold across processes.
+// Thread-safe; throws store::Unavailable when the store cannot be reached.
 class UploadStore {
 public:
   using Clock = std::chrono::system_clock;
 
-  UploadStore(std::filesystem::path folder, std::chrono::seconds expiry,
-              UploadLimits limits);
-
-  // Deletes the temporary files an earlier run left (a body being written
-  // when it was stopped) and takes in its uploads, whose addresses are not
-  // known: they count in all only.
-  void open(Clock::time_point now);
+  UploadStore(store::Database &db, std::chrono::seconds expiry, UploadLimits limits);
 
   struct Saved {
     enum class Outcome {
@@ -57,39 +48,25 @@ public:
   // A name of the form save() makes: nothing else names an upload.
   static bool is_upload_name(std::string_view name);
 
-  // Takes the upload out of the store: its bytes, or nullopt when there is
-  // no such upload (or a concurrent take got it first).
+  // Takes the upload out of the store inside the caller's transaction:
+  // its bytes, or nullopt when there is no such upload (or a concurrent
+  // take got it first). Rolled back with the transaction.
+  static std::optional<std::string> take(store::Connection &c, std::string_view name);
+  // The same in a transaction of its own.
   std::optional<std::string> take(std::string_view name);
 
-  // Deletes uploads saved before `now` - expiry, and stray temporary files
-  // last written before then; returns how many went.
+  // Deletes uploads saved before `now` - expiry; returns how many went.
   std::size_t sweep(Clock::time_point now);
 
-  std::size_t count() const;
-  const std::filesystem::path &folder() const { return folder_; }
+  std::size_t count();
+  // The oldest waiting upload's time, when one waits.
+  std::optional<Clock::time_point> oldest();
   std::chrono::seconds expiry() const { return expiry_; }
 
 private:
-  struct Entry {
-    std::string address; // empty when not known (found at open)
-    Clock::time_point saved;
-  };
-  using Index = std::map<std::string, Entry>;
-  // Drops an entry and deletes its file. The mutex is held.
-  void remove(Index::iterator entry);
-  // Drops the entries whose files are gone (removed by hand). Locked.
-  void forget_missing();
-  // The oldest entry, or end(). The mutex is held.
-  Index::iterator oldest();
-
-  std::filesystem::path folder_;
+  store::Database &db_;
   std::chrono::seconds expiry_;
   UploadLimits limits_;
-
-  mutable std::mutex mutex_;
-  Index index_;
-  std::unordered_map<std::string, std::size_t> per_address_;
-  std::size_t writing_ = 0; // saves with room taken, their files not yet written
 };
 
 } // namespace pib::mail

@@ -1,21 +1,18 @@
 #include "studio/sessions.h"
 
-#include "private_files.h"
-#include "sqlite_statement.h"
+#include "store/database.h"
+#include "text.h"
 
 #include <sodium.h>
-#include <sqlite3.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace pib::studio {
 
 namespace {
 
 constexpr std::size_t token_bytes = 32;
+
+// The store's times are milliseconds; the studio's clock gives seconds.
+long long ms(std::int64_t seconds) { return static_cast<long long>(seconds) * 1000; }
 
 std::string keyed_hash(std::string_view key, std::string_view message) {
   unsigned char out[32];
@@ -25,7 +22,7 @@ std::string keyed_hash(std::string_view key, std::string_view message) {
   return to_hex({reinterpret_cast<const char *>(out), sizeof out});
 }
 
-// What the file keeps of a token.
+// What the store keeps of a token.
 std::string stored_id(std::string_view raw) { return keyed_hash({}, raw); }
 std::string form_token_of(std::string_view raw) { return keyed_hash(raw, "pib studio form"); }
 
@@ -58,61 +55,30 @@ std::optional<std::string> from_hex(std::string_view hex, std::size_t size) {
   return out;
 }
 
-Sessions::Sessions(fs::path database, std::int64_t idle, std::int64_t lifetime)
-    : path_(std::move(database)), idle_(idle), lifetime_(lifetime) {}
-
-Sessions::~Sessions() { sqlite3_close(db_); }
-
-bool Sessions::ready() {
-  if (db_)
-    return true;
-  std::error_code ec;
-  if (!make_private_dir(path_.parent_path(), ec))
-    return false;
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
-    return false;
-  ::close(fd);
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                      nullptr) != SQLITE_OK ||
-      sqlite3_busy_timeout(db_, 5000) != SQLITE_OK ||
-      sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS sessions ("
-                   " id TEXT NOT NULL PRIMARY KEY,"
-                   " staff TEXT NOT NULL COLLATE NOCASE,"
-                   " began INTEGER NOT NULL,"
-                   " used INTEGER NOT NULL)",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  return true;
-}
+Sessions::Sessions(store::Database &db, std::int64_t idle, std::int64_t lifetime)
+    : db_(db), idle_(idle), lifetime_(lifetime) {}
 
 std::optional<Sessions::Opened> Sessions::open(std::string_view staff, std::int64_t now) {
   std::string raw(token_bytes, '\0');
   randombytes_buf(raw.data(), raw.size());
-  std::lock_guard lock(mutex_);
-  if (!ready())
+  const std::string id = stored_id(raw);
+  const std::string staff_key = ascii_lower(staff);
+  try {
+    db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+      c.exec("DELETE FROM studio_sessions WHERE used_ms < $1 OR began_ms < $2 OR began_ms > $3",
+             {ms(now - idle_), ms(now - lifetime_), ms(now + idle_)}); // from a clock that ran ahead
+      c.exec("INSERT INTO studio_sessions (id, staff_key, staff, began_ms, used_ms)"
+             " VALUES ($1, $2, $3, $4, $4)",
+             {id, staff_key, staff, ms(now)});
+      c.exec("DELETE FROM studio_sessions WHERE staff_key = $1 AND id NOT IN"
+             " (SELECT id FROM studio_sessions WHERE staff_key = $1"
+             "  ORDER BY began_ms DESC, id DESC LIMIT $2)",
+             {staff_key, static_cast<long long>(max_per_staff)});
+    });
+  } catch (const store::Failure &) {
+    sodium_memzero(raw.data(), raw.size());
     return std::nullopt;
-  Statement ended(db_, "DELETE FROM sessions WHERE used < ?1 OR began < ?2 OR began > ?3");
-  ended.bind(1, static_cast<long long>(now - idle_));
-  ended.bind(2, static_cast<long long>(now - lifetime_));
-  ended.bind(3, static_cast<long long>(now + idle_)); // from a clock that ran ahead
-  ended.step();
-  Statement insert(db_, "INSERT INTO sessions (id, staff, began, used) VALUES (?1, ?2, ?3, ?3)");
-  insert.bind(1, stored_id(raw));
-  insert.bind(2, staff);
-  insert.bind(3, static_cast<long long>(now));
-  if (insert.step() != SQLITE_DONE)
-    return std::nullopt;
-  Statement oldest(db_, "DELETE FROM sessions WHERE staff = ?1 AND id NOT IN"
-                        " (SELECT id FROM sessions WHERE staff = ?1"
-                        "  ORDER BY began DESC, rowid DESC LIMIT ?2)");
-  oldest.bind(1, staff);
-  oldest.bind(2, static_cast<long long>(max_per_staff));
-  oldest.step();
+  }
   Opened opened{to_hex(raw), form_token_of(raw)};
   sodium_memzero(raw.data(), raw.size());
   return opened;
@@ -123,55 +89,40 @@ std::optional<Sessions::Session> Sessions::find(std::string_view token, std::int
   if (!raw)
     return std::nullopt;
   const std::string id = stored_id(*raw);
-  std::lock_guard lock(mutex_);
-  if (!ready())
+  const std::optional<std::string> staff =
+      db_.transact(store::Database::Mode::Write, [&](store::Connection &c) -> std::optional<std::string> {
+        const store::Result row = c.exec(
+            "SELECT staff, began_ms, used_ms FROM studio_sessions WHERE id = $1", {id});
+        if (row.empty())
+          return std::nullopt;
+        const std::int64_t began = row.integer(0, 1), used = row.integer(0, 2);
+        if (ms(now) - used > ms(idle_) || ms(now) - began > ms(lifetime_) ||
+            ms(now) < began - ms(idle_)) {
+          c.exec("DELETE FROM studio_sessions WHERE id = $1", {id});
+          return std::nullopt;
+        }
+        if (ms(now) > used)
+          c.exec("UPDATE studio_sessions SET used_ms = $2 WHERE id = $1", {id, ms(now)});
+        return row.text(0, 0);
+      });
+  if (!staff)
     return std::nullopt;
-  std::string staff;
-  std::int64_t began = 0, used = 0;
-  {
-    Statement select(db_, "SELECT staff, began, used FROM sessions WHERE id = ?1");
-    select.bind(1, id);
-    if (select.step() != SQLITE_ROW)
-      return std::nullopt;
-    staff = select.text(0);
-    began = select.number(1);
-    used = select.number(2);
-  }
-  if (now - used > idle_ || now - began > lifetime_ || now < began - idle_) {
-    Statement erase(db_, "DELETE FROM sessions WHERE id = ?1");
-    erase.bind(1, id);
-    erase.step();
-    return std::nullopt;
-  }
-  Session session{std::move(staff), form_token_of(*raw)};
-  if (now > used) {
-    Statement touch(db_, "UPDATE sessions SET used = ?2 WHERE id = ?1");
-    touch.bind(1, id);
-    touch.bind(2, static_cast<long long>(now));
-    touch.step();
-  }
-  return session;
+  return Session{*staff, form_token_of(*raw)};
 }
 
 void Sessions::close(std::string_view token) {
   std::optional<std::string> raw = from_hex(token, token_bytes);
   if (!raw)
     return;
-  std::lock_guard lock(mutex_);
-  if (!ready())
-    return;
-  Statement erase(db_, "DELETE FROM sessions WHERE id = ?1");
-  erase.bind(1, stored_id(*raw));
-  erase.step();
+  db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+    c.exec("DELETE FROM studio_sessions WHERE id = $1", {stored_id(*raw)});
+  });
 }
 
 void Sessions::close_all(std::string_view staff) {
-  std::lock_guard lock(mutex_);
-  if (!ready())
-    return;
-  Statement erase(db_, "DELETE FROM sessions WHERE staff = ?1");
-  erase.bind(1, staff);
-  erase.step();
+  db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+    c.exec("DELETE FROM studio_sessions WHERE staff_key = $1", {ascii_lower(staff)});
+  });
 }
 
 } // namespace pib::studio

@@ -1,26 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
+namespace pib::store {
+class Database;
+}
 
 namespace pib::studio {
 
-// Staff sessions of the studio in an SQLite file. A session is named by a
-// random token from libsodium (32 bytes, in hex), which only the browser
-// holds: the file keeps a hash of it. Its form token (against cross-site
+// Staff sessions of the studio in the state store, so that every server
+// process on it knows them. A session is named by a random token from
+// libsodium (32 bytes, in hex), which only the browser holds: the store
+// keeps a hash of it. Its form token (against cross-site
 // requests) is derived from the token, so it is never stored either. A
 // session ends `idle` seconds after its last use and `lifetime` seconds
-// after it began, whichever comes first. Thread-safe.
+// after it began, whichever comes first. Thread-safe; a store that cannot
+// be reached throws store::Unavailable.
 class Sessions {
 public:
-  Sessions(std::filesystem::path database, std::int64_t idle, std::int64_t lifetime);
-  ~Sessions();
+  // `idle` and `lifetime` in seconds, as the times given below.
+  Sessions(store::Database &db, std::int64_t idle, std::int64_t lifetime);
   Sessions(const Sessions &) = delete;
   Sessions &operator=(const Sessions &) = delete;
 
@@ -46,13 +48,9 @@ public:
   static constexpr int max_per_staff = 16;
 
 private:
-  bool ready(); // mutex held
-
-  std::filesystem::path path_;
+  store::Database &db_;
   std::int64_t idle_;
   std::int64_t lifetime_;
-  std::mutex mutex_;
-  sqlite3 *db_ = nullptr;
 };
 
 // The hex form of `bytes`, and back (nullopt unless exactly `size` bytes).

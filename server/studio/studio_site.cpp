@@ -190,13 +190,13 @@ std::string page_html(const Context &ctx, std::string_view title, std::string_vi
 }
 
 StudioSite::StudioSite(StudioOptions options, std::size_t login_attempts,
-                       community::AccountStore &accounts, const fs::path &state_dir,
+                       community::AccountStore &accounts, store::Database &db,
                        const std::vector<fs::path> &content_roots, UseData &use)
     : options_(std::move(options)), clock_(make_clock(options_.clock_file)), accounts_(accounts),
-      sessions_(state_dir / "studio" / "sessions.sqlite",
+      sessions_(db,
                 std::chrono::duration_cast<std::chrono::seconds>(options_.session_idle).count(),
                 std::chrono::duration_cast<std::chrono::seconds>(session_lifetime).count()),
-      limits_(login_attempts, login_attempts * community::address_factor, community::login_window),
+      limits_(db, login_attempts, login_attempts * community::address_factor, community::login_window),
       use_(use), pool_(std::make_shared<WorkPool>(studio_threads, studio_queue)) {
   for (const fs::path &root : content_roots) {
     std::error_code ec;
@@ -240,9 +240,12 @@ Deferred StudioSite::route(const Request &req, Response &res) {
     res.set_header("Connection", "close");
     return {};
   }
-  auto run = [this, &req](Response &out) { serve(req, out); };
+  auto run = [this, &req](Response &out) {
+    serve(req, out);
+    return Deferred{};
+  };
   auto busy = [](Response &out) { studio_headers(out); };
-  return {std::move(run), std::move(busy)};
+  return {std::move(run), std::move(busy), {}};
 }
 
 void StudioSite::serve(const Request &req, Response &res) {

@@ -48,7 +48,7 @@ bool is_base_url(std::string_view text);
 class StudioSite {
 public:
   StudioSite(StudioOptions options, std::size_t login_attempts,
-             community::AccountStore &accounts, const std::filesystem::path &state_dir,
+             community::AccountStore &accounts, store::Database &db,
              const std::vector<std::filesystem::path> &content_roots, UseData &use);
   ~StudioSite();
 

@@ -1,5 +1,7 @@
 #include "server_client.h"
 
+#include "test_store.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -268,7 +270,7 @@ bool Server::start(const QStringList& arguments)
 {
     // A test that aborts (a sanitizer report, a crash) takes its server with it.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_.start(QStringLiteral(PIB_SERVER_BIN), arguments);
+    process_.start(QStringLiteral(PIB_SERVER_BIN), with_test_store(arguments));
     if (!process_.waitForStarted(guard_ms))
         return false;
     static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/$"));

@@ -1,11 +1,12 @@
 // The community site of the real server: the credential check the app's
-// sign-in dialog posts, the accounts in SQLite with argon2id hashes, the
-// account commands, the attempt limits and the registration pages.
+// sign-in dialog posts, the account commands, the attempt limits and the
+// registration pages. (The accounts and the limits in the store, on both
+// engines: test_state_store.)
 
 #include "community/accounts.h"
-#include "community/login_limits.h"
 
 #include "server_client.h"
+#include "test_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ struct Run {
 Run run(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
-    process.start(QStringLiteral(PIB_SERVER_BIN), arguments);
+    process.start(QStringLiteral(PIB_SERVER_BIN), with_test_store(arguments));
     process.waitForStarted(guard_ms);
     process.write(input);
     process.closeWriteChannel();
@@ -98,15 +99,13 @@ private slots:
 
     void validNames_data();
     void validNames();
-    void storesHashesOnly();
-    void hostileNamesStayData();
+    void takesEarlierAccounts();
 
     void accountCommands();
     void checkCredentials_data();
     void checkCredentials();
     void sameAnswerForUnknownAndWrong();
     void seesUsersAddedWhileRunning();
-    void loginLimits();
     void attemptLimits();
     void classroomShareOneAddress();
     void triesSentAtOnceMeetTheLimit();
@@ -167,50 +166,36 @@ void CommunitySiteTest::validNames()
     QCOMPARE(community::AccountStore::is_valid_name(std::string_view(name.constData(), name.size())), valid);
 }
 
-void CommunitySiteTest::storesHashesOnly()
+// The accounts file of an earlier version is taken into the store at start.
+void CommunitySiteTest::takesEarlierAccounts()
 {
     QTemporaryDir folder;
-    const QString file = folder.filePath("accounts.sqlite");
-    {
-        community::AccountStore accounts(file.toStdString());
-        QVERIFY(!accounts.check("Alys", "seren-wib-123")); // no file yet, and none made
-        QVERIFY(!QFile::exists(file));
-        QCOMPARE(int(accounts.add("Alys", "seren-wib-123")), int(community::AccountStore::Change::Done));
-        QCOMPARE(int(accounts.add("ALYS", "other-password")), int(community::AccountStore::Change::Exists));
-        QCOMPARE(int(accounts.add("Bryn", "short")), int(community::AccountStore::Change::BadPassword));
-        QCOMPARE(accounts.check("aLYS", "seren-wib-123").value_or("-"), std::string("Alys"));
-        QVERIFY(!accounts.check("Alys", "Seren-wib-123"));
-    }
-    QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    QFile raw(file);
-    QVERIFY(raw.open(QIODevice::ReadOnly));
-    QVERIFY(!raw.readAll().contains("seren-wib-123"));
-
+    const QString state = folder.filePath("s");
+    QVERIFY(QDir().mkpath(state + "/community"));
+    const QString file = state + "/community/accounts.sqlite";
+    char hash[crypto_pwhash_STRBYTES];
+    QCOMPARE(crypto_pwhash_str_alg(hash, "seren-wib-123", 13, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                   crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13),
+             0);
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(file.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* select = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts", -1, &select, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_step(select), SQLITE_ROW);
-    const QString hash = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
-    sqlite3_finalize(select);
+    QCOMPARE(sqlite3_open(file.toUtf8(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE accounts (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
+                          " password_hash TEXT NOT NULL, created INTEGER NOT NULL)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO accounts VALUES ('Alys', ?1, 1700000000)", -1, &insert, nullptr),
+             SQLITE_OK);
+    sqlite3_bind_text(insert, 1, hash, -1, SQLITE_STATIC);
+    QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
     sqlite3_close(db);
-    QVERIFY2(QRegularExpression("^\\$argon2id\\$v=19\\$m=65536,t=2,p=1\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$")
-                 .match(hash)
-                 .hasMatch(),
-             qPrintable(hash));
-}
-
-void CommunitySiteTest::hostileNamesStayData()
-{
-    QTemporaryDir folder;
-    community::AccountStore accounts(folder.filePath("accounts.sqlite").toStdString());
-    QCOMPARE(int(accounts.add("O'Brien -- x", "seren-wib-123")), int(community::AccountStore::Change::Done));
-    QCOMPARE(accounts.check("o'brien -- X", "seren-wib-123").value_or("-"), std::string("O'Brien -- x"));
-    for (const char* hostile : {"' OR '1'='1", "x' OR 1=1 --", "O'Brien -- x' --", "x'; DROP TABLE accounts; --", "%"}) {
-        QVERIFY2(!accounts.check(hostile, "seren-wib-123"), hostile);
-        QCOMPARE(int(accounts.remove(hostile)), int(community::AccountStore::Change::Missing));
-    }
-    QCOMPARE(accounts.names().value_or(std::vector<std::string>{}), std::vector<std::string>{"O'Brien -- x"});
+    Server server;
+    QVERIFY(server.start({"--port", "0", "--content", dir_.filePath("content"), "--state-dir", state}));
+    QCOMPARE(read_verdict(check(server.port_, "alys", "seren-wib-123").body).for_user, QString("Alys"));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(QFile::exists(file + ".imported"));
 }
 
 void CommunitySiteTest::accountCommands()
@@ -252,12 +237,13 @@ void CommunitySiteTest::accountCommands()
     QCOMPARE(run(in + QStringList{"--list-staff"}).out, QString("Gwen\n"));
     QCOMPARE(run(in + QStringList{"--add-user", "gwen"}, "another-one\n").exit_code, 1);
     QVERIFY(run(in + QStringList{"--remove-user", "Gwen"}).err.contains("no user"));
-    community::AccountStore accounts(folder.filePath("s/community/accounts.sqlite").toStdString());
+    const auto db = open_test_store(folder.filePath("s"));
+    QVERIFY(db);
+    community::AccountStore accounts(*db);
     QVERIFY(!accounts.check("Gwen", "Gwenllian-Seren-7"));
     QCOMPARE(accounts.check("Gwen", "Gwenllian-Seren-7", community::AccountStore::Role::Staff).value_or("-"), std::string("Gwen"));
     QCOMPARE(run(in + QStringList{"--remove-staff", "gwen"}).exit_code, 0);
     QCOMPARE(run(in + QStringList{"--list-staff"}).out, QString());
-    QVERIFY(!QFile::exists(folder.filePath("empty"))); // listing makes nothing
 }
 
 void CommunitySiteTest::checkCredentials_data()
@@ -325,56 +311,6 @@ void CommunitySiteTest::seesUsersAddedWhileRunning()
 }
 
 // The counting itself, on a clock of the test's own.
-void CommunitySiteTest::loginLimits()
-{
-    using namespace std::chrono_literals;
-    using Limits = community::LoginLimits;
-    const Limits::Clock::time_point t0 = Limits::Clock::time_point() + 100h;
-    // Two failures per name; three names may start failing per address in 15 minutes.
-    Limits limits(2, 3, 15min);
-    auto held = [&](const char* name, const char* address, Limits::Clock::time_point at) {
-        const Limits::Try attempt = limits.begin(name, address, at);
-        return attempt.allowed ? 0LL : attempt.wait_seconds;
-    };
-
-    // A name: its own two tries, then held, the right password too, until one comes back.
-    QCOMPARE(held("alys", "school", t0), 0LL);
-    QCOMPARE(held("alys", "school", t0), 0LL);
-    QCOMPARE(held("alys", "school", t0), 450LL);
-    QCOMPARE(held("alys", "home", t0), 450LL); // wherever it is tried from
-    QVERIFY(held("alys", "school", t0 + 449s) > 0);
-    QCOMPARE(held("alys", "school", t0 + 451s), 0LL);
-    QVERIFY(held("alys", "school", t0 + 451s) > 0);
-
-    // A success clears the name and gives the address its count back.
-    const Limits::Try bryn = limits.begin("bryn", "school", t0);
-    QVERIFY(bryn.allowed && bryn.counted_at_address);
-    limits.succeeded(bryn, "bryn", "school", t0);
-    QCOMPARE(held("bryn", "school", t0), 0LL);
-    QCOMPARE(held("bryn", "school", t0), 0LL);
-    QCOMPARE(held("bryn", "school", t0), 450LL);
-
-    // The address: alys and bryn started failing there, ceri is the third. A fourth new name
-    // waits for the address (elsewhere it is not held); names already failing go on under
-    // their own limit.
-    QCOMPARE(held("ceri", "school", t0), 0LL);
-    QCOMPARE(held("dai", "school", t0), 300LL);
-    QCOMPARE(held("eirlys", "home", t0), 0LL);
-    QCOMPARE(held("ceri", "school", t0), 0LL);
-    QCOMPARE(held("ceri", "school", t0), 450LL);
-    // One new name back every 15/3 minutes.
-    QCOMPARE(held("dai", "school", t0 + 301s), 0LL);
-    QVERIFY(held("ffion", "school", t0 + 301s) > 0);
-
-    // A try never checked (the hashing queue full) is given back, at the address too: more
-    // of them than either limit are each allowed.
-    for (int i = 0; i < 5; ++i) {
-        const Limits::Try attempt = limits.begin("gwen", "library", t0);
-        QVERIFY(attempt.allowed && attempt.counted_at_address);
-        limits.cancel(attempt, "gwen", "library", t0);
-    }
-}
-
 void CommunitySiteTest::attemptLimits()
 {
     QTemporaryDir folder;

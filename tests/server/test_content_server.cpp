@@ -2,7 +2,6 @@
 // 127.0.0.1, content folders in a temporary directory, raw HTTP over
 // QTcpSocket (so hostile request targets reach the server unchanged).
 
-#include "analytics.h"
 #include "connections.h"
 #include "http.h"
 #include "http_server.h"
@@ -11,6 +10,7 @@
 
 #include "server_client.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -88,10 +88,11 @@ private slots:
     void analyticsRecordsHits();
     void analyticsBodyLimit_data();
     void analyticsBodyLimit();
-    void analyticsKeepsTheNewest();
+    void analyticsKeptAcrossRestarts();
     void analyticsViewsInPages_data();
     void analyticsViewsInPages();
-    void analyticsStoreBoundsBytes();
+    void analyticsDailyCounts_data();
+    void analyticsDailyCounts();
     void bodyLimitsPerRoute_data();
     void bodyLimitsPerRoute();
 
@@ -116,7 +117,7 @@ private:
     QHash<QString, QByteArray> files_; // URL path -> content of content/
     std::unique_ptr<Server> server_;       // content/ alone
     std::unique_ptr<Server> union_server_; // content/, then second/
-    std::unique_ptr<Server> small_server_; // content/, keeping 5 hits: h3 to h7
+    std::unique_ptr<Server> small_server_; // content/, given 5 hits: h3 to h7
 };
 
 void ContentServerTest::write_file(const QString& relative, const QByteArray& data)
@@ -183,11 +184,11 @@ void ContentServerTest::initTestCase()
              qPrintable(union_server_->lines().join('\n')));
 
     small_server_ = std::make_unique<Server>();
-    QVERIFY(small_server_->start({"--port", "0", "--content", content, "--max-hits", "5"}));
+    QVERIFY(small_server_->start({"--port", "0", "--content", content, "--state-dir", dir_.filePath("small")}));
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(small_server_->port_));
     QVERIFY(socket.waitForConnected(guard_ms));
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 3; i <= 7; ++i)
         QCOMPARE(exchange(socket, "POST", "/analytics/collect", "v=h" + QByteArray::number(i) + "&tid=PIB-T&t=1").status,
                  204);
 }
@@ -724,14 +725,63 @@ void ContentServerTest::analyticsBodyLimit()
     QCOMPARE(count_hits(), before + (status == 204 ? 1 : 0));
 }
 
-void ContentServerTest::analyticsKeepsTheNewest()
+// Every accepted hit is in the store before its answer: a restart keeps them all.
+void ContentServerTest::analyticsKeptAcrossRestarts()
 {
-    // Started with --max-hits 5 and given h1 to h7.
-    const Reply reply = http(small_server_->port_, "GET", "/analytics/views");
-    QCOMPARE(reply.status, 200);
-    QCOMPARE(view_names(reply), (QStringList{"h3", "h4", "h5", "h6", "h7"}));
-    QCOMPARE(reply.header("x-total-count"), QByteArray("5"));
-    QVERIFY(reply.header("link").isEmpty());
+    const QString state = dir_.filePath("restarted");
+    for (int round = 0; round < 2; ++round) {
+        Server server;
+        QVERIFY(server.start({"--port", "0", "--content", content_path(), "--state-dir", state}));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(post_form(server.port_, "/analytics/collect", "v=r" + QByteArray::number(round)).status, 204);
+        const Reply reply = http(server.port_, "GET", "/analytics/views");
+        QCOMPARE(reply.header("x-total-count"), QByteArray::number(3 * (round + 1)));
+        QCOMPARE(view_names(reply).size(), 3 * (round + 1));
+        QCOMPARE(::kill(pid_t(server.process_.processId()), SIGTERM), 0);
+        QVERIFY(server.finish());
+    }
+}
+
+void ContentServerTest::analyticsDailyCounts_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("default: the last 30 days") << QByteArray() << 200;
+    QTest::newRow("today") << QByteArray("?from=TODAY&to=TODAY") << 200;
+    QTest::newRow("a year") << QByteArray("?from=2024-01-01&to=2024-12-31") << 200;
+    QTest::newRow("more than a year") << QByteArray("?from=2024-01-01&to=2025-01-01") << 400;
+    QTest::newRow("to before from") << QByteArray("?from=2024-01-02&to=2024-01-01") << 400;
+    for (const char* bad : {"?from=2024-02-30", "?to=2024-13-01", "?from=24-01-01", "?from=2024-1-01",
+                            "?to=yesterday", "?from=", "?from=%2B2024-01-01"})
+        QTest::newRow(bad) << QByteArray(bad) << 400;
+}
+
+// Hits a day per view, counted as they come.
+void ContentServerTest::analyticsDailyCounts()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(int, status);
+
+    const QByteArray today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toLatin1();
+    const Reply reply = http(small_server_->port_, "GET", "/analytics/daily" + query.replace("TODAY", today));
+    QCOMPARE(reply.status, status);
+    if (status != 200)
+        return;
+    QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
+    QJsonParseError error;
+    const QJsonArray counts = QJsonDocument::fromJson(reply.body, &error).array();
+    QVERIFY2(error.error == QJsonParseError::NoError, reply.body);
+    if (query.startsWith("?from=2024")) {
+        QVERIFY(counts.isEmpty());
+        return;
+    }
+    // h3 to h7, once each, today (the test started just now, well inside one day).
+    QCOMPARE(counts.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(counts[i].toObject(), (QJsonObject{{"day", QString::fromLatin1(today)},
+                                                    {"view", "h" + QString::number(i + 3)},
+                                                    {"hits", 1}}));
 }
 
 void ContentServerTest::analyticsViewsInPages_data()
@@ -778,29 +828,6 @@ void ContentServerTest::analyticsViewsInPages()
         QVERIFY2(reply.header_count("link") == 0, reply.header("link").constData());
     else
         QCOMPARE(reply.header("link"), "<" + next + ">; rel=\"next\"");
-}
-
-void ContentServerTest::analyticsStoreBoundsBytes()
-{
-    // {"v":"ab"} is 10 bytes of JSON.
-    pib::AnalyticsStore store(100, 35);
-    for (const char* name : {"h1", "h2", "h3", "h4"})
-        QVERIFY(store.record({{"v", name}}));
-    QCOMPARE(store.size(), std::size_t(3));
-    QCOMPARE(store.bytes(), std::size_t(30));
-    QCOMPARE(QByteArray::fromStdString(store.page(1, 10).json), QByteArray("[{\"v\":\"h2\"},\n{\"v\":\"h3\"},\n{\"v\":\"h4\"}]\n"));
-
-    // 22 bytes: room is made by dropping the two oldest.
-    QVERIFY(store.record({{"v", "long-name-here"}}));
-    QCOMPARE(store.size(), std::size_t(2));
-    QCOMPARE(store.bytes(), std::size_t(32));
-    QCOMPARE(QByteArray::fromStdString(store.page(1, 10).json),
-             QByteArray("[{\"v\":\"h4\"},\n{\"v\":\"long-name-here\"}]\n"));
-
-    // Alone larger than the bound: refused, nothing dropped.
-    QVERIFY(!store.record({{"v", std::string(40, 'x')}}));
-    QCOMPARE(store.size(), std::size_t(2));
-    QCOMPARE(store.bytes(), std::size_t(32));
 }
 
 void ContentServerTest::bodyLimitsPerRoute_data()
@@ -950,7 +977,8 @@ void ContentServerTest::logsOneLinePerRequest()
 void ContentServerTest::portTakenExits2()
 {
     Server second;
-    second.process_.start(PIB_SERVER_BIN, {"--port", QString::number(server_->port_), "--content", content_path()});
+    second.process_.start(PIB_SERVER_BIN, {"--port", QString::number(server_->port_), "--content", content_path(),
+                                           "--state-dir", dir_.filePath("second-state")});
     QVERIFY(second.finish());
     QCOMPARE(second.process_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process_.exitCode(), 2);
@@ -983,12 +1011,27 @@ void ContentServerTest::refusesToStart_data()
     QTest::newRow("missing value") << QStringList{"--content", content, "--port"} << 1 << "usage:";
     QTest::newRow("host name") << QStringList{"--port", "0", "--host", "example", "--content", content} << 1
                                << "usage:";
-    QTest::newRow("no hits kept") << QStringList{"--port", "0", "--content", content, "--max-hits", "0"} << 1
-                                  << "usage:";
-    QTest::newRow("too many hits kept") << QStringList{"--port", "0", "--content", content, "--max-hits=1000001"}
-                                        << 1 << "usage:";
-    QTest::newRow("hit count not a number") << QStringList{"--port", "0", "--content", content, "--max-hits", "all"}
-                                            << 1 << "usage:";
+    QTest::newRow("no retention") << QStringList{"--port", "0", "--content", content, "--analytics-retention", "0"}
+                                  << 1 << "usage:";
+    QTest::newRow("retention past a century")
+        << QStringList{"--port", "0", "--content", content, "--analytics-retention=36501"} << 1 << "usage:";
+    QTest::newRow("retention not a number")
+        << QStringList{"--port", "0", "--content", content, "--analytics-retention", "all"} << 1 << "usage:";
+    QTest::newRow("no hits kept") << QStringList{"--port", "0", "--content", content, "--analytics-max-hits", "0"}
+                                  << 1 << "usage:";
+    QTest::newRow("database not PostgreSQL")
+        << QStringList{"--port", "0", "--content", content, "--database", "mysql://u:Pa55-w0rd@h/d"} << 1
+        << "bad database address";
+    QTest::newRow("database unreachable")
+        << QStringList{"--port", "0", "--content", content, "--state-dir", dir_.filePath("unreached"), "--database",
+                       "postgresql://pib:Pa55-w0rd@127.0.0.1:1/none?connect_timeout=2"}
+        << 1 << "cannot open the state store";
+    QTest::newRow("database address libpq cannot read")
+        << QStringList{"--port", "0", "--content", content, "--state-dir", dir_.filePath("unread"), "--database",
+                       "postgresql://pib:Pa55-w0rd%zz@127.0.0.1:1/none"}
+        << 1 << "cannot open the state store";
+    QTest::newRow("no connections") << QStringList{"--content", content, "--database-connections", "0"} << 1
+                                    << "usage:";
 }
 
 void ContentServerTest::refusesToStart()
@@ -1004,6 +1047,7 @@ void ContentServerTest::refusesToStart()
     QCOMPARE(server.process_.exitCode(), exitCode);
     const QString error = QString::fromUtf8(server.process_.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(!error.contains("Pa55-w0rd"), qPrintable(error)); // a password in an address is never said
     QVERIFY(server.lines().isEmpty());
 }
 
@@ -1015,7 +1059,7 @@ void ContentServerTest::helpExits0()
     QCOMPARE(server.process_.exitCode(), 0);
     const QString out = server.lines().join('\n');
     QVERIFY(out.startsWith("usage:"));
-    for (const char* option : {"--port", "--content", "--host", "--max-hits"})
+    for (const char* option : {"--port", "--content", "--host", "--analytics-retention", "--database"})
         QVERIFY2(out.contains(option), option);
     QVERIFY2(out.contains(PIB_DATA_DIR), qPrintable(out)); // the default folders are named
 }
@@ -1024,7 +1068,8 @@ void ContentServerTest::startsWithDefaultFolders()
 {
     // The default content/ folder may be missing; it is then skipped quietly.
     Server server;
-    QVERIFY2(server.start({"--port", "0"}), qPrintable(server.process_.readAllStandardError()));
+    QVERIFY2(server.start({"--port", "0", "--state-dir", dir_.filePath("default-folders")}),
+             qPrintable(server.process_.readAllStandardError()));
     QFile shipped(QStringLiteral(PIB_DATA_DIR "/xml/versions.xml"));
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     const Reply reply = http(server.port_, "GET", "/xml/versions.xml");

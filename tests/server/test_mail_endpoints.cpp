@@ -5,12 +5,11 @@
 
 #include "mail/address.h"
 #include "mail/jpeg.h"
-#include "mail/mail_queue.h"
 #include "mail/outbox.h"
 #include "mail/upload_store.h"
-#include "rate_limit.h"
 
 #include "server_client.h"
+#include "test_store.h"
 #include "support/jpeg_padding.h"
 
 #include <QBuffer>
@@ -192,6 +191,31 @@ QStringList delivered(const QString& folder, int count)
     return whole ? files_in(folder) : QStringList();
 }
 
+// The uploads waiting in the store of a server's state folder: name, bytes.
+QMap<QByteArray, QByteArray> stored_uploads(const QString& state)
+{
+    QMap<QByteArray, QByteArray> out;
+    auto db = open_test_store(state);
+    if (!db)
+        return out;
+    const pib::store::Result rows = db->transact(pib::store::Database::Mode::Read, [](pib::store::Connection& c) {
+        return c.exec("SELECT name, photo FROM uploads");
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.insert(QByteArray::fromStdString(rows.text(i, 0)), QByteArray::fromStdString(rows.text(i, 1)));
+    return out;
+}
+
+// Messages waiting in the mail queue of a server's state folder.
+int queued_messages(const QString& state)
+{
+    auto db = open_test_store(state);
+    return db ? int(db->transact(pib::store::Database::Mode::Read, [](pib::store::Connection& c) {
+        return c.exec("SELECT COUNT(*) FROM mail_queue").integer(0, 0);
+    }))
+              : -1;
+}
+
 // The temporary files in `folder` (spooled bodies) and their bytes in all.
 QPair<int, qint64> temporary_files(const QString& folder)
 {
@@ -254,8 +278,6 @@ private slots:
     void photoAddressRule();
     void jpegCheck_data();
     void jpegCheck();
-    void rateLimiter();
-    void uploadStore();
 
     void sendsThroughTheOutbox_data();
     void sendsThroughTheOutbox();
@@ -268,10 +290,11 @@ private slots:
     void sendRefusals_data();
     void sendRefusals();
     void rateLimitPerClient();
+    void clientNamedByATrustedProxy();
     void waitingUploadsPerClient();
     void refusesToStart_data();
     void refusesToStart();
-    void storesNothingUntilUsed();
+    void stateIsPrivate();
     void killedRunsLeftoversGo();
     void outboxKeepsMessagesForASetTime();
     void outboxExpiresAtStart();
@@ -281,14 +304,12 @@ private slots:
     void sendsBySmtp();
     void smtpFailures_data();
     void smtpFailures();
-    void retryWaitsDoubleUpToAnHour();
     void relayBackUpGetsTheMail();
     void silentRelayDoesNotHoldTheAnswer();
     void queueOutlivesARestart();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
-    QString uploads() const { return path("state/mail/uploads"); }
     QString outbox() const { return path("state/outbox"); }
     QStringList server_arguments(const QString& state, const QStringList& extra = {}) const
     {
@@ -312,8 +333,11 @@ void MailEndpointsTest::initTestCase()
 
 void MailEndpointsTest::init()
 {
-    for (const QString& file : files_in(outbox()) + files_in(uploads()))
+    for (const QString& file : files_in(outbox()))
         QFile::remove(file);
+    if (auto db = open_test_store(path("state")))
+        db->transact(pib::store::Database::Mode::Write,
+                     [](pib::store::Connection& c) { c.exec("DELETE FROM uploads"); });
 }
 
 void MailEndpointsTest::photoAddressRule_data()
@@ -409,95 +433,6 @@ void MailEndpointsTest::jpegCheck()
     QCOMPARE(mail::is_jpeg(std::string_view(bytes.constData(), bytes.size())), jpeg);
 }
 
-void MailEndpointsTest::rateLimiter()
-{
-    using namespace std::chrono_literals;
-    const auto start = pib::RateLimiter::Clock::time_point() + 100h;
-    pib::RateLimiter limiter(2, 1h, 2);
-
-    QVERIFY(limiter.take("a", start));
-    QVERIFY(limiter.take("a", start));
-    QVERIFY(!limiter.allows("a", start));
-    QVERIFY(!limiter.take("a", start));
-    QCOMPARE(limiter.seconds_until_allowed("a", start), 1800LL);
-    QVERIFY(limiter.take("b", start)); // keys are apart
-    QVERIFY(limiter.take("b", start));
-    QVERIFY(!limiter.take("a", start + 29min));
-    QVERIFY(limiter.take("a", start + 30min)); // half the period: one token back
-
-    // Two keys spending fill the table: a third is refused until one is full.
-    QVERIFY(!limiter.allows("c", start + 30min));
-    QVERIFY(!limiter.take("c", start + 30min));
-    QVERIFY(limiter.take("c", start + 2h));
-
-    limiter.reset("c");
-    QVERIFY(limiter.take("c", start + 2h));
-    QVERIFY(limiter.take("c", start + 2h));
-}
-
-void MailEndpointsTest::uploadStore()
-{
-    using namespace std::chrono_literals;
-    using Outcome = mail::UploadStore::Saved::Outcome;
-    QTemporaryDir folder;
-    const QString uploads = folder.filePath("uploads");
-    // Six in all, two from one address; past four, those older than two minutes go first.
-    mail::UploadStore store(uploads.toStdString(), 3600s, mail::UploadLimits{6, 2, 4, 120s});
-    const auto start = mail::UploadStore::Clock::now();
-    store.open(start);
-
-    const auto first = store.save("one", "a", start);
-    QCOMPARE(int(first.outcome), int(Outcome::Stored));
-    QVERIFY(mail::UploadStore::is_upload_name(first.name));
-    QVERIFY(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(QString::fromStdString(first.name)).hasMatch());
-    QCOMPARE(QFileInfo(uploads).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-    const auto second = store.save("two", "a", start + 10s);
-    QVERIFY(second.name != first.name);
-    // The address has two waiting: room again when its first expires.
-    const auto third = store.save("three", "a", start + 20s);
-    QCOMPARE(int(third.outcome), int(Outcome::AddressFull));
-    QCOMPARE(third.retry_after, 3580LL);
-
-    // Taken once only, and its room is back.
-    QCOMPARE(store.take(second.name).value_or("none"), std::string("two"));
-    QVERIFY(!store.take(second.name));
-    QCOMPARE(int(store.save("three", "a", start + 20s).outcome), int(Outcome::Stored));
-    for (const char* name : {"../uploads/x.jpg", "/etc/passwd", "", "0123456789ABCDEF0123456789abcdef.jpg",
-                             "0123456789abcdef0123456789abcde.jpg", "0123456789abcdef0123456789abcdef.png"})
-        QVERIFY2(!mail::UploadStore::is_upload_name(name), name);
-
-    // Full from other addresses, none of them past two minutes yet.
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(int(store.save("more", std::string(1, char('b' + i)), start + 30s + i * 1s).outcome),
-                 int(Outcome::Stored));
-    QCOMPARE(int(store.save("more", "e", start + 40s).outcome), int(Outcome::Stored));
-    QCOMPARE(store.count(), std::size_t(6));
-    const auto full = store.save("more", "f", start + 60s);
-    QCOMPARE(int(full.outcome), int(Outcome::Full));
-    QCOMPARE(full.retry_after, 60LL); // when the first is two minutes old
-    // At 2:30, the oldest unsent ones (0:00, 0:20, 0:30) make room below the high-water mark.
-    const auto later = store.save("more", "f", start + 150s);
-    QCOMPARE(int(later.outcome), int(Outcome::Stored));
-    QCOMPARE(store.count(), std::size_t(4));
-    QVERIFY(!store.take(first.name));
-    QCOMPARE(QDir(uploads).entryList(QDir::Files | QDir::Hidden).size(), 4);
-
-    // An hour on, the rest (0:31, 0:32, 0:40) expire in turn.
-    QCOMPARE(store.sweep(start + 3600s + 31s), std::size_t(0));
-    QCOMPARE(store.sweep(start + 3600s + 41s), std::size_t(3));
-    QCOMPARE(store.count(), std::size_t(1));
-
-    // What a stopped run left: its uploads are taken in, its temporary files go.
-    QFile stray(uploads + "/.tmp-0123456789abcdef");
-    QVERIFY(stray.open(QIODevice::WriteOnly));
-    stray.close();
-    mail::UploadStore restarted(uploads.toStdString(), 3600s, mail::UploadLimits{6, 2, 4, 120s});
-    restarted.open(start + 200s);
-    QCOMPARE(restarted.count(), std::size_t(1));
-    QVERIFY(!stray.exists());
-    QCOMPARE(restarted.take(later.name).value_or("none"), std::string("more"));
-}
-
 void MailEndpointsTest::sendsThroughTheOutbox_data()
 {
     QTest::addColumn<QByteArray>("kelpo");
@@ -518,12 +453,12 @@ void MailEndpointsTest::sendsThroughTheOutbox()
     QCOMPARE(uploaded.status, 200);
     const QByteArray name = uploaded_name(uploaded);
     QVERIFY2(QRegularExpression("^[0-9a-f]{32}\\.jpg$").match(QString::fromLatin1(name)).hasMatch(), uploaded.body);
-    QCOMPARE(files_in(uploads()), QStringList{QDir(uploads()).filePath(QString::fromLatin1(name))});
+    QCOMPARE(stored_uploads(path("state")).keys(), QList<QByteArray>{name});
 
     const Reply sent = send(server_.port_, send_fields(name, kelpo));
     QCOMPARE(sent.status, 200);
     QCOMPARE(sent.body, QByteArray("1"));
-    QVERIFY(files_in(uploads()).isEmpty()); // the upload went with the send
+    QVERIFY(stored_uploads(path("state")).isEmpty()); // the upload went with the send
 
     const QStringList messages = delivered(outbox(), int(recipients.size()));
     QCOMPARE(messages.size(), recipients.size());
@@ -651,14 +586,12 @@ void MailEndpointsTest::uploadRefusals()
     QCOMPARE(reply.status, status);
     if (status == 200) {
         // Stored under the server's name, whatever the client called it.
-        const QStringList stored = files_in(uploads());
-        QCOMPARE(stored, QStringList{QDir(uploads()).filePath(QString::fromLatin1(uploaded_name(reply)))});
-        QFile file(stored.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), parts.first().data);
+        const QMap<QByteArray, QByteArray> stored = stored_uploads(path("state"));
+        QCOMPARE(stored.keys(), QList<QByteArray>{uploaded_name(reply)});
+        QCOMPARE(stored.first(), parts.first().data);
     } else {
         QCOMPARE(reply.body, body);
-        QVERIFY(files_in(uploads()).isEmpty());
+        QVERIFY(stored_uploads(path("state")).isEmpty());
     }
     QVERIFY(!QFile::exists(path("content/evil.jpg")));
 }
@@ -717,7 +650,7 @@ void MailEndpointsTest::sendRefusals()
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.body, body);
     QVERIFY(files_in(outbox()).isEmpty());
-    QCOMPARE(files_in(uploads()).size(), 1); // still there for a corrected send
+    QCOMPARE(stored_uploads(path("state")).size(), 1); // still there for a corrected send
 
     // Not a form at all.
     const QByteArray boundary = "b";
@@ -746,7 +679,7 @@ void MailEndpointsTest::rateLimitPerClient()
     QCOMPARE(limited.status, 429);
     QCOMPARE(limited.body, QByteArray("error=rate_limited"));
     QVERIFY(limited.header("retry-after").toInt() > 0);
-    QCOMPARE(files_in(path("limited/mail/uploads")).size(), 1);
+    QCOMPARE(stored_uploads(path("limited")).size(), 1);
 
     // Sends have their own allowance.
     const Fields fields = send_fields(QByteArray(32, 'a') + ".jpg");
@@ -755,6 +688,29 @@ void MailEndpointsTest::rateLimitPerClient()
     const Reply sent = send(server.port_, fields);
     QCOMPARE(sent.status, 429);
     QCOMPARE(sent.body, QByteArray("rate_limited"));
+}
+
+// Behind nginx every request comes from the loopback: the client is the address a trusted
+// proxy names in X-Real-IP, and the header is ignored from anyone else.
+void MailEndpointsTest::clientNamedByATrustedProxy()
+{
+    Server server;
+    QVERIFY(server.start(server_arguments(path("proxied"), {"--mail-rate", "1", "--trusted-proxy", "127.0.0.2"})));
+    const Fields fields = send_fields(QByteArray(32, 'a') + ".jpg");
+    auto send_as = [&](const QByteArray& peer, const QByteArray& client) {
+        const QByteArray body = url_encoded(fields);
+        return http_from(peer, server.port_, "POST", "/php/send.php",
+                         {"Content-Type: application/x-www-form-urlencoded",
+                          "Content-Length: " + QByteArray::number(body.size()), "X-Real-IP: " + client},
+                         body)
+            .status;
+    };
+    QCOMPARE(send_as("127.0.0.2", "192.0.2.1"), 404);
+    QCOMPARE(send_as("127.0.0.2", "192.0.2.2"), 404); // another client
+    QCOMPARE(send_as("127.0.0.2", "192.0.2.1"), 429);
+    QCOMPARE(send_as("127.0.0.2", "not an address"), 404); // the proxy itself
+    QCOMPARE(send_as("127.0.0.3", "192.0.2.3"), 404);      // untrusted: its own address
+    QCOMPARE(send_as("127.0.0.3", "192.0.2.4"), 429);
 }
 
 // Eight uploads from one client address may wait for their send; the next
@@ -927,35 +883,31 @@ void MailEndpointsTest::outboxExpiresAtStart()
     QCOMPARE(files_in(state + "/outbox").size(), 1);
 }
 
-void MailEndpointsTest::storesNothingUntilUsed()
+// The state folder, made at start for the store, is for this user alone.
+void MailEndpointsTest::stateIsPrivate()
 {
     Server server;
-    QVERIFY(server.start(server_arguments(path("lazy"))));
-    QCOMPARE(http(server.port_, "GET", "/xml/").status, 404);
-    QCOMPARE(send(server.port_, send_fields(QByteArray(32, 'a') + ".jpg")).status, 404);
-    QVERIFY(!QFile::exists(path("lazy")));
+    QVERIFY(server.start(server_arguments(path("private"))));
     QCOMPARE(upload(server.port_, photo).status, 200);
-    QCOMPARE(files_in(path("lazy/mail/uploads")).size(), 1);
-    QCOMPARE(QFileInfo(path("lazy")).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+    QCOMPARE(stored_uploads(path("private")).size(), 1);
+    QCOMPARE(QFileInfo(path("private")).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                           QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              QFile::Permissions());
 }
 
 // Password hashing has threads and a bounded queue of its own: a flood of
 // sign-ins is answered 503 past that queue, and an upload sent meanwhile is
 // answered while the sign-ins before it still wait for their hashes.
-// A run killed while writing leaves temporary files in the outbox, the queue
-// and the upload folder (its own --outbox too): the next start deletes them,
-// and keeps the messages and uploads that were whole.
+// A run killed while writing leaves temporary files in the outbox and the
+// upload folder (its own --outbox too): the next start deletes them, and
+// keeps the messages that were whole.
 void MailEndpointsTest::killedRunsLeftoversGo()
 {
     const QString state = path("killed");
     const QString own_outbox = path("killed-outbox");
-    const QString upload_name = QString(32, 'a') + ".jpg";
-    const QStringList whole = {state + "/outbox/20250101-120000-0a1b.eml", state + "/mail/uploads/" + upload_name,
-                               own_outbox + "/20250101-120000-2c3d.eml"};
-    const QStringList halves = {state + "/outbox/.tmp-0123456789abcdef", state + "/mail/queue/.tmp-0123456789abcdef",
-                                state + "/mail/uploads/.tmp-0123456789abcdef", own_outbox + "/.tmp-fedcba9876543210"};
+    const QStringList whole = {state + "/outbox/20250101-120000-0a1b.eml", own_outbox + "/20250101-120000-2c3d.eml"};
+    const QStringList halves = {state + "/outbox/.tmp-0123456789abcdef", state + "/mail/uploads/.tmp-0123456789abcdef",
+                                own_outbox + "/.tmp-fedcba9876543210"};
     for (const QString& file : whole + halves) {
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QFile out(file);
@@ -965,12 +917,11 @@ void MailEndpointsTest::killedRunsLeftoversGo()
 
     Server server;
     QVERIFY(server.start(server_arguments(state)));
-    for (const QString& file : halves.mid(0, 3))
+    for (const QString& file : halves.mid(0, 2))
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     for (const QString& file : whole)
         QVERIFY2(QFile::exists(file), qPrintable(file));
-    // The whole upload is still there to be sent.
-    QCOMPARE(send(server.port_, send_fields(upload_name.toLatin1())).body, QByteArray("1"));
+    QCOMPARE(send(server.port_, send_fields(uploaded_name(upload(server.port_, photo)))).body, QByteArray("1"));
     QCOMPARE(delivered(state + "/outbox", 2).size(), 2);
 
     Server own;
@@ -1073,9 +1024,7 @@ void MailEndpointsTest::uploadsInFlightAreBounded()
     QTRY_COMPARE_WITH_TIMEOUT(temporary_files(spool).first, 0, guard_ms);
     const Reply uploaded = upload(server.port_, photo);
     QCOMPARE(uploaded.status, 200);
-    QFile stored(spool + "/" + QString::fromLatin1(uploaded_name(uploaded)));
-    QVERIFY(stored.open(QIODevice::ReadOnly));
-    QCOMPARE(stored.readAll(), photo);
+    QCOMPARE(stored_uploads(state).value(uploaded_name(uploaded)), photo);
 
     // A chunked upload, whose length is not declared, is taken a step at a time.
     const QByteArray body = multipart({{"Filedata", "kelpo_042.jpg", jpeg_of_size(300000)}}, "c");
@@ -1116,8 +1065,8 @@ void MailEndpointsTest::sendsBySmtp()
         QCOMPARE(envelope["rcpt_tos"].toArray(), QJsonArray{to[i]});
         verify_message(mails[i].toObject(), to[i]);
     }
-    QVERIFY(files_in(path("smtp-state/mail/uploads")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("smtp-state/mail/queue")).isEmpty(), guard_ms);
+    QVERIFY(stored_uploads(path("smtp-state")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(queued_messages(path("smtp-state")), 0, guard_ms);
     QVERIFY(!QFile::exists(path("smtp-state/outbox")));
 }
 
@@ -1154,27 +1103,16 @@ void MailEndpointsTest::smtpFailures()
     const Reply sent = send(server.port_, with(send_fields(name), "to_email", to));
     QCOMPARE(sent.status, 200); // queued: the answer does not wait for the relay
     QCOMPARE(sent.body, QByteArray("1"));
-    QVERIFY(files_in(folder + "/state/mail/uploads").isEmpty());
+    QVERIFY(stored_uploads(folder + "/state").isEmpty());
 
     QString error;
     QVERIFY2(wait_for_error(server, error, logged), qPrintable(error));
     QVERIFY2(error.contains("mail delivery failed"), qPrintable(error));
     QCOMPARE(error.contains("tried again in 1 s"), !relayUp);
     QVERIFY2(!error.contains('@') && !error.contains("example"), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(files_in(folder + "/state/mail/queue").isEmpty(), guard_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(queued_messages(folder + "/state"), 0, guard_ms);
     if (relayUp)
         QVERIFY(sink.messages().isEmpty());
-}
-
-void MailEndpointsTest::retryWaitsDoubleUpToAnHour()
-{
-    mail::MailQueue queue(path("unused-queue").toStdString(),
-                          mail::make_outbox_delivery(path("unused-outbox").toStdString()), 8,
-                          std::chrono::seconds(60), 10);
-    const QList<QPair<int, int>> waits = {{1, 60}, {2, 120}, {3, 240}, {6, 1920}, {7, 3600}, {30, 3600}};
-    for (const auto& [tries, seconds] : waits)
-        QCOMPARE(queue.delay_after(std::size_t(tries)).count(), seconds);
-    QVERIFY(!QFile::exists(path("unused-queue"))); // nothing stored until something is queued
 }
 
 void MailEndpointsTest::relayBackUpGetsTheMail()
@@ -1194,7 +1132,7 @@ void MailEndpointsTest::relayBackUpGetsTheMail()
     const QStringList messages = sink.wait_for(1);
     QCOMPARE(messages.size(), 1);
     verify_message(parse_mail(messages).at(0).toObject(), "friend@example.com");
-    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("retry-state/mail/queue")).isEmpty(), guard_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(queued_messages(path("retry-state")), 0, guard_ms);
 }
 
 void MailEndpointsTest::silentRelayDoesNotHoldTheAnswer()
@@ -1209,31 +1147,30 @@ void MailEndpointsTest::silentRelayDoesNotHoldTheAnswer()
     const Reply sent = send(server.port_, send_fields(name, "yes"));
     QCOMPARE(sent.status, 200);
     QCOMPARE(sent.body, QByteArray("1"));
-    QCOMPARE(files_in(path("silent-state/mail/queue")).size(), 2); // the friend's and the studio's
+    QCOMPARE(queued_messages(path("silent-state")), 2); // the friend's and the studio's
     // Stopped while a delivery hangs: it ends at once, and the messages stay queued.
     QVERIFY(silent.waitForNewConnection(guard_ms));
     server.process_.terminate();
     QVERIFY(server.finish());
     QCOMPARE(server.process_.exitCode(), 0);
-    QCOMPARE(files_in(path("silent-state/mail/queue")).size(), 2);
+    QCOMPARE(queued_messages(path("silent-state")), 2);
 }
 
 void MailEndpointsTest::queueOutlivesARestart()
 {
-    // Queued while the relay is down, the server stopped; the next start delivers.
+    // Queued while the relay is down, the server stopped; the next start delivers once the
+    // wait after the failed try (kept in the store, for every process) is over.
     Server first;
     QVERIFY(first.start(server_arguments(path("restart-state"),
                                          {"--smtp-url", QString("smtp://127.0.0.1:%1").arg(free_port()),
-                                          "--mail-retry", "3600"})));
+                                          "--mail-retry", "2"})));
     const QByteArray name = uploaded_name(upload(first.port_, photo));
     QCOMPARE(send(first.port_, send_fields(name)).body, QByteArray("1"));
     QString error;
-    QVERIFY2(wait_for_error(first, error, "tried again in 3600 s"), qPrintable(error));
+    QVERIFY2(wait_for_error(first, error, "tried again in 2 s"), qPrintable(error));
     first.process_.terminate();
     QVERIFY(first.finish());
-    QCOMPARE(files_in(path("restart-state/mail/queue")).size(), 1);
-    QVERIFY(QFileInfo(files_in(path("restart-state/mail/queue")).first()).permissions() ==
-            (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    QCOMPARE(queued_messages(path("restart-state")), 1);
 
     QVERIFY(QDir().mkpath(path("restart-in")));
     SmtpSink sink;
@@ -1245,7 +1182,7 @@ void MailEndpointsTest::queueOutlivesARestart()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(sink.envelope(messages[0])["rcpt_tos"].toArray(), QJsonArray{"friend@example.com"});
     verify_message(parse_mail(messages).at(0).toObject(), "friend@example.com");
-    QTRY_VERIFY_WITH_TIMEOUT(files_in(path("restart-state/mail/queue")).isEmpty(), guard_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(queued_messages(path("restart-state")), 0, guard_ms);
 }
 
 QTEST_GUILESS_MAIN(MailEndpointsTest)
