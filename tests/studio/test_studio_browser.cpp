@@ -6,6 +6,7 @@
 // picture of every page in both languages (PIB_SHOT_DIR/studio/, default the build's tour/).
 
 #include "server_client.h"
+#include "test_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,6 +221,7 @@ private slots:
     void forgedFormsAreRefused();
     void accounts();
     void everyPageIsAccessibleAndPictured();
+    void communityRegistrationInTheBrowser();
     void sessionRunsOut(); // last: ends the session
 
 private:
@@ -261,7 +263,7 @@ void StudioBrowserTest::initTestCase()
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 0);
     QProcess staff;
-    staff.start(PIB_SERVER_BIN, {"--state-dir", dir_.filePath("state"), "--add-staff", "Gwen"});
+    staff.start(PIB_SERVER_BIN, with_test_store({"--state-dir", dir_.filePath("state"), "--add-staff", "Gwen"}));
     staff.waitForStarted();
     staff.write(QByteArray(staff_password) + "\n");
     staff.closeWriteChannel();
@@ -537,6 +539,47 @@ void StudioBrowserTest::everyPageIsAccessibleAndPictured()
     }
     QFile::remove(overlay_ + "/xml/story_en.xml");
     browser_.size(1280, 900);
+}
+
+// The community site's registration form, filled in and sent by the browser itself: its own page's
+// form is accepted (the page's referrer policy lets the browser name its origin), the account is
+// there for the app's sign-in and in the studio's list; the same form on another site's page is
+// refused and makes nothing.
+void StudioBrowserTest::communityRegistrationInTheBrowser()
+{
+    const QString form = QStringLiteral("http://127.0.0.1:%1/community/en/cyfrif/logio-mewn").arg(server_.port_);
+    auto fill = [](const QString& name) {
+        return QStringLiteral("document.querySelector('#username').value = '%1';"
+                              "document.querySelector('#password').value = 'Cwm-Rhondda-5';"
+                              "document.querySelector('#password2').value = 'Cwm-Rhondda-5';")
+            .arg(name);
+    };
+    QVERIFY(browser_.go(form));
+    QVERIFY(browser_.act(fill("Heledd") + "document.querySelector('form').requestSubmit();"));
+    QVERIFY2(browser_.text().contains("Hooray! Your account is ready."), qPrintable(browser_.text()));
+    QCOMPARE(browser_.eval("document.querySelector('p.welcome strong').textContent").toString(), QString("Heledd"));
+    const Reply checked = post_form(server_.port_, "/community/api/check_credentials.xml",
+                                    "username=heledd&password=Cwm-Rhondda-5");
+    QVERIFY2(checked.body.contains("Heledd"), checked.body.constData());
+
+    // The same form, sent from a page of another origin (another name of this same server).
+    QVERIFY(browser_.go(QStringLiteral("http://localhost:%1/").arg(server_.port_)));
+    QVERIFY(browser_.act(QStringLiteral("const f = document.createElement('form'); f.method = 'post'; f.action = '%1';"
+                                        "f.innerHTML = '<input id=username name=username><input id=password name=password>"
+                                        "<input id=password2 name=password2>'; document.body.append(f);")
+                             .arg(form) +
+                         fill("Iolo") + "f.submit();"));
+    QVERIFY2(browser_.text().contains("Please use this page to make your account."), qPrintable(browser_.text()));
+    QVERIFY(!post_form(server_.port_, "/community/api/check_credentials.xml", "username=iolo&password=Cwm-Rhondda-5")
+                 .body.contains("Iolo"));
+
+    QVERIFY(browser_.go(url("en/accounts")));
+    if (browser_.url().endsWith("/sign-in")) { // run by itself
+        QVERIFY(sign_in("Gwen", staff_password));
+        QVERIFY(browser_.go(url("en/accounts")));
+    }
+    const QString users = browser_.eval("[...document.querySelectorAll('.account')].map(e => e.textContent).join()").toString();
+    QVERIFY2(users.contains("Heledd") && !users.contains("Iolo"), qPrintable(users));
 }
 
 void StudioBrowserTest::sessionRunsOut()
