@@ -85,7 +85,8 @@ for i in $(seq "$servers"); do
   # The database address goes in the environment, where a password would be
   # kept off the command line.
   PIB_DATABASE_URL="$database" "$server_bin" --host 127.0.0.1 --port "$p" --content "$work/content" \
-    --state-dir "$work/state-$i" --trusted-proxy 127.0.0.1 >"$work/server-$i.log" 2>"$work/server-$i.err" &
+    --state-dir "$work/state-$i" --outbox "$work/outbox" --trusted-proxy 127.0.0.1 \
+    >"$work/server-$i.log" 2>"$work/server-$i.err" &
   pids+=($!)
   upstreams+=(--server "127.0.0.1:$p")
 done
@@ -146,5 +147,5 @@ fi
 
 echo "try-out: nginx on $base/ (static from $work/content/live, the rest to the servers)"
 echo "try-out: run the app against it: build/src/app/pibapp --content-url $base/"
-echo "try-out: logs in $work; Ctrl-C stops everything"
+echo "try-out: e-mails sent go to $work/outbox; logs in $work; Ctrl-C stops everything"
 wait "$nginx_pid"

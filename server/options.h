@@ -56,19 +56,22 @@ struct ParsedOptions {
 // Parses the arguments after the program name: --port N, --content DIR
 // (repeatable; the first one replaces the default folders), --host ADDR
 // (numeric IPv4 or IPv6), --analytics-retention DAYS (1 to
-// max_retention_days), --state-dir DIR, --database URL (postgresql://...),
-// --database-connections N, the mail options --outbox DIR, --smtp-url URL (not
-// with --outbox), --mail-from ADDRESS, --studio-address ADDRESS (empty:
-// none), --upload-expiry SECONDS, --mail-rate N, --mail-lease SECONDS, the community option
-// --login-attempts N, the connection deadlines --header-timeout SECONDS
-// and --body-timeout SECONDS (1 to max_timeout_option), the bounds on
-// request bodies in flight --body-budget MIB and --address-body-budget MIB
-// (min_body_budget_option to max_body_budget_option), --no-request-log, the
-// studio's --studio-source DIR (repeatable), --publish-url URL,
-// --content-tool PATH, --studio-session-minutes N and --clock-file FILE, one
-// of the commands --add-user NAME, --remove-user NAME, --list-users,
-// --add-staff NAME, --remove-staff NAME, --list-staff, and --help;
-// "--opt=value" works too.
+// max_retention_days), --analytics-max-hits N (1 to max_hits_option),
+// --state-dir DIR, --database URL (postgresql://...),
+// --database-connections N, the mail options --outbox DIR, --smtp-url URL
+// (not with --outbox), --mail-from ADDRESS, --studio-address ADDRESS
+// (empty: none), --upload-expiry SECONDS, --outbox-expiry SECONDS,
+// --mail-rate N, --mail-lease SECONDS (at least mail::min_smtp_lease with
+// --smtp-url), the community option --login-attempts N, the connection
+// deadlines --header-timeout SECONDS and --body-timeout SECONDS (1 to
+// max_timeout_option), the bounds on request bodies in flight --body-budget
+// MIB and --address-body-budget MIB (min_body_budget_option to
+// max_body_budget_option), --trusted-proxy ADDR (repeatable),
+// --no-request-log, the studio's --studio-source DIR (repeatable),
+// --publish-url URL, --content-tool PATH, --studio-session-minutes N and
+// --clock-file FILE, one of the commands --add-user NAME, --remove-user
+// NAME, --list-users, --add-staff NAME, --remove-staff NAME, --list-staff,
+// and --help; "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);
 

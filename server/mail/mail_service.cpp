@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -82,7 +84,7 @@ std::unique_ptr<Delivery> make_delivery(const MailOptions &options,
 MailService::MailService(MailOptions options, const fs::path &state_dir, store::Database &db,
                          std::shared_ptr<WorkPool> store_pool, std::unique_ptr<Delivery> delivery)
     : options_(std::move(options)), db_(db), store_pool_(std::move(store_pool)),
-      spool_(state_dir / "mail" / "uploads"),
+      spool_(state_dir / "mail" / "uploads"), legacy_queue_(state_dir / "mail" / "queue"),
       uploads_(db, options_.upload_expiry, waiting_uploads),
       queue_(db, std::move(delivery), options_.attempts, options_.retry_delay,
              max_queued_messages, options_.lease),
@@ -100,11 +102,54 @@ MailService::~MailService() {
     expiry_.join();
 }
 
+void MailService::take_legacy_files() {
+  std::error_code ec;
+  for (fs::directory_iterator it(spool_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (UploadStore::is_upload_name(it->path().filename().string()))
+      fs::remove(it->path(), ec); // a photo nobody can send any more
+  }
+  // "kind K\nfrom S\nto R\n\n" and the message, one file each.
+  std::size_t taken = 0;
+  for (fs::directory_iterator it(legacy_queue_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->path().filename().string().starts_with("m-") || !it->is_regular_file(ec))
+      continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string fields[3];
+    std::size_t pos = 0;
+    bool whole = true;
+    for (auto [key, field] : {std::pair{"kind ", &fields[0]}, std::pair{"from ", &fields[1]},
+                              std::pair{"to ", &fields[2]}}) {
+      const std::size_t end_of_line = bytes.find('\n', pos);
+      const std::size_t length = std::char_traits<char>::length(key);
+      whole = whole && end_of_line != std::string::npos && bytes.compare(pos, length, key) == 0;
+      if (!whole)
+        break;
+      *field = bytes.substr(pos + length, end_of_line - pos - length);
+      pos = end_of_line + 1;
+    }
+    if (whole && bytes.compare(pos, 1, "\n") == 0 && is_plain_address(fields[1]) &&
+        is_plain_address(fields[2]) && is_single_line_text(fields[0])) {
+      const auto queued = db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+        return queue_.enqueue(c, fields[0], fields[1], fields[2],
+                              std::string_view(bytes).substr(pos + 1), std::chrono::system_clock::now());
+      });
+      if (queued == MailQueue::Queued::Full)
+        continue; // kept for the next start
+      ++taken;
+    }
+    fs::remove(it->path(), ec);
+  }
+  if (taken > 0)
+    report_error("took " + std::to_string(taken) + " queued e-mails of an earlier version into the store");
+}
+
 void MailService::start() {
   // What a killed run left half-written goes; the rest is taken in.
   if (!outbox_.empty())
     remove_temporary_files(outbox_);
   remove_temporary_files(spool_);
+  take_legacy_files();
   queue_.start();
   const auto interval = std::clamp<std::chrono::seconds>(
       options_.upload_expiry / 4, std::chrono::seconds(1), std::chrono::seconds(60));

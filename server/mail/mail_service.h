@@ -72,7 +72,9 @@ public:
 
   void register_routes(Router &router);
   // Deletes the temporary files an earlier run left in the outbox and the
-  // upload folder; then starts delivering the queue, and deleting expired
+  // upload folder, and the uploads an earlier version kept there as files;
+  // takes the messages of an earlier version's queue folder (mail/queue/)
+  // into the store; then starts delivering the queue, and deleting expired
   // uploads now and then, each on a thread of its own, until destruction.
   void start();
 
@@ -90,6 +92,7 @@ private:
     bool too_large = false; // the photo, or the whole body
     std::string_view data;  // of the first one, in the request's body
   };
+  void take_legacy_files();
   Reply upload(const std::string &client, const UploadedFiles &files);
   Reply send(const std::string &client, const std::string &body, long long &retry_after);
 
@@ -97,6 +100,7 @@ private:
   store::Database &db_;
   std::shared_ptr<WorkPool> store_pool_;
   std::filesystem::path spool_; // upload bodies as they come
+  std::filesystem::path legacy_queue_; // an earlier version's queue folder
   UploadStore uploads_;
   MailQueue queue_;
   store::Limiter upload_limit_;

@@ -31,6 +31,11 @@
 // Unavailable, which the HTTP layer answers 503 with Retry-After; a lost
 // connection is made again by the next transaction that needs one.
 //
+// To keep something new: a migration at the end of store/schema.cpp (its
+// tables, written for both engines), and a class of its own that takes a
+// Database& and runs its statements in transact(); test it in
+// tests/server/test_state_store.cpp, whose every case runs on both engines.
+//
 // Nothing here logs the connection string, which may hold a password.
 
 #include "http.h"

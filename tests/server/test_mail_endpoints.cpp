@@ -900,14 +900,21 @@ void MailEndpointsTest::stateIsPrivate()
 // answered while the sign-ins before it still wait for their hashes.
 // A run killed while writing leaves temporary files in the outbox and the
 // upload folder (its own --outbox too): the next start deletes them, and
-// keeps the messages that were whole.
+// keeps the messages that were whole. An earlier version's queued message
+// (a file) is taken into the store and delivered; its uploads (files) go.
 void MailEndpointsTest::killedRunsLeftoversGo()
 {
     const QString state = path("killed");
     const QString own_outbox = path("killed-outbox");
     const QStringList whole = {state + "/outbox/20250101-120000-0a1b.eml", own_outbox + "/20250101-120000-2c3d.eml"};
     const QStringList halves = {state + "/outbox/.tmp-0123456789abcdef", state + "/mail/uploads/.tmp-0123456789abcdef",
+                                state + "/mail/uploads/" + QString(32, 'a') + ".jpg",
                                 own_outbox + "/.tmp-fedcba9876543210"};
+    QVERIFY(QDir().mkpath(state + "/mail/queue"));
+    QFile earlier(state + "/mail/queue/m-0001735732800000-0a1b2c3d.1");
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("kind the friend's e-mail\nfrom pib@test.example\nto friend@example.com\n\nSubject: earlier\r\n\r\nhelo\r\n");
+    earlier.close();
     for (const QString& file : whole + halves) {
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QFile out(file);
@@ -917,12 +924,14 @@ void MailEndpointsTest::killedRunsLeftoversGo()
 
     Server server;
     QVERIFY(server.start(server_arguments(state)));
-    for (const QString& file : halves.mid(0, 2))
+    for (const QString& file : halves.mid(0, 3))
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     for (const QString& file : whole)
         QVERIFY2(QFile::exists(file), qPrintable(file));
+    QVERIFY(!earlier.exists());
+    QCOMPARE(delivered(state + "/outbox", 2).size(), 2); // the earlier version's message
     QCOMPARE(send(server.port_, send_fields(uploaded_name(upload(server.port_, photo)))).body, QByteArray("1"));
-    QCOMPARE(delivered(state + "/outbox", 2).size(), 2);
+    QCOMPARE(delivered(state + "/outbox", 3).size(), 3);
 
     Server own;
     QVERIFY(own.start(server_arguments(path("killed-2"), {"--outbox", own_outbox})));
