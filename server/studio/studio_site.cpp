@@ -24,7 +24,7 @@ constexpr unsigned studio_threads = 3;
 constexpr std::size_t studio_queue = 32;
 constexpr std::size_t longest_name_key = 256;
 
-using SteadyClock = community::LoginLimits::Clock;
+using LimitClock = community::LoginLimits::Clock;
 
 // The value of cookie `name` in the request's Cookie headers, or "".
 std::string cookie(const Request &req, std::string_view name) {
@@ -376,7 +376,7 @@ void StudioSite::sign_in(Context &ctx, const Request &req, Response &res) {
     return sign_in_page(ctx, req, res, 403, ctx.say(W::refused_form));
   const std::string name = ctx.form["name"];
   const std::string key = ascii_lower(name.substr(0, longest_name_key));
-  const community::LoginLimits::Try attempt = limits_.begin(key, req.remote_addr, SteadyClock::now());
+  const community::LoginLimits::Try attempt = limits_.begin(key, req.remote_addr, LimitClock::now());
   if (!attempt.allowed) {
     res.set_header("Retry-After", std::to_string(attempt.wait_seconds));
     return sign_in_page(ctx, req, res, 429,
@@ -388,7 +388,7 @@ void StudioSite::sign_in(Context &ctx, const Request &req, Response &res) {
   sodium_memzero(ctx.form["password"].data(), ctx.form["password"].size());
   if (!staff)
     return sign_in_page(ctx, req, res, 401, ctx.say(W::wrong_password));
-  limits_.succeeded(attempt, key, req.remote_addr, SteadyClock::now());
+  limits_.succeeded(attempt, key, req.remote_addr, LimitClock::now());
   const std::optional<Sessions::Opened> opened = sessions_.open(*staff, clock_->now());
   if (!opened)
     return sign_in_page(ctx, req, res, 500, ctx.fill(W::failed, "sessions"));
