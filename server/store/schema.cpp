@@ -83,7 +83,7 @@ const std::vector<std::vector<const char *>> &migrations() {
           "CREATE TABLE view_counts_by_language ("
           " day INTEGER NOT NULL,"
           " view TEXT NOT NULL,"
-          " lang TEXT NOT NULL,"
+          " lang TEXT NOT NULL DEFAULT '',"
           " shard INTEGER NOT NULL,"
           " hits BIGINT NOT NULL,"
           " PRIMARY KEY (day, view, lang, shard))",
