@@ -3,7 +3,9 @@
 // (mail/), the community site (community/) and analytics. Several
 // --content folders are served as one tree: the first folder that holds a
 // file at the requested path answers. Without --content: the app's
-// bundled data/, then the server-only content/ folder when it exists.
+// bundled data/, then the server-only content/ folder when it exists,
+// both beside the binary (the build tree links them there) or else in the
+// installed share/pib-content-server/ beside bin/.
 // The state (accounts, sign-in tries, analytics, uploads, the mail queue)
 // lives in the state store: the SQLite file state.sqlite of the state
 // folder, or PostgreSQL with --database (or PIB_DATABASE_URL), shared by
@@ -56,16 +58,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#ifndef PIB_DEFAULT_CONTENT_DIR
-#define PIB_DEFAULT_CONTENT_DIR "data"
-#endif
-#ifndef PIB_DEFAULT_SERVER_CONTENT_DIR
-#define PIB_DEFAULT_SERVER_CONTENT_DIR "content"
+#ifndef PIB_INSTALLED_SHARE_DIR
+#define PIB_INSTALLED_SHARE_DIR "../share/pib-content-server"
 #endif
 #ifndef PIB_DEFAULT_CONTENT_TOOL
 #define PIB_DEFAULT_CONTENT_TOOL ""
@@ -79,6 +79,21 @@ namespace {
 constexpr const char *program = "pib-content-server";
 
 void fail(const std::string &message) { pib::report_error(message); }
+
+// data/ and content/ beside the binary, else in the installed share folder
+// (both relative to the working folder where the binary cannot be found).
+std::vector<pib::ContentFolder> default_content() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path binary = fs::read_symlink("/proc/self/exe", error);
+  fs::path share;
+  if (!error) {
+    share = binary.parent_path();
+    if (!fs::is_directory(share / "data", error))
+      share = (share / PIB_INSTALLED_SHARE_DIR).lexically_normal();
+  }
+  return {{(share / "data").string(), false}, {(share / "content").string(), true}};
+}
 
 // Threads that work on the store besides its pool's: two hashing, the
 // mail worker, the upload sweep, the housekeeping.
@@ -117,8 +132,7 @@ std::unique_ptr<pib::store::Database> open_store(const pib::ServerOptions &optio
 int main(int argc, char **argv) {
   pib::ServerOptions defaults;
   defaults.port = PIB_DEFAULT_PORT;
-  defaults.content = {{PIB_DEFAULT_CONTENT_DIR, false},
-                      {PIB_DEFAULT_SERVER_CONTENT_DIR, true}};
+  defaults.content = default_content();
   defaults.state_dir = pib::default_state_dir();
   defaults.studio.content_tool = PIB_DEFAULT_CONTENT_TOOL;
 

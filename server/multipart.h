@@ -21,6 +21,7 @@ std::string multipart_boundary(std::string_view content_type);
 // The parts of a multipart/form-data `body` in order, or nullopt when it
 // is malformed: no boundary, no delimiter, a part cut short or no closing
 // delimiter. The preamble and epilogue are ignored.
+// By hand: Beast parses no bodies, Boost 1.74 has no MIME parser, and libcurl only writes multipart.
 std::optional<std::vector<FormPart>> parse_multipart(std::string_view content_type,
                                                      std::string_view body);
 

@@ -64,6 +64,7 @@ struct RangeRequest {
 // multi-range requests are ignored (Whole: the whole file, 200); a last
 // beyond the end is clamped to it; ranges starting at or beyond the end,
 // and empty suffixes, are Unsatisfiable (416).
+// By hand: Beast parses the request but leaves the Range header's value to the application.
 RangeRequest parse_range(std::string_view header, std::uint64_t size);
 
 // Installs the GET/HEAD fallback that serves files from `roots` (canonical,

@@ -1,38 +1,33 @@
 #include "text.h"
 
+#include <curl/curl.h>
+
+#include <climits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
 namespace pib {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-} // namespace
-
+// libcurl's decoder (its handle argument is unused), which keeps a malformed
+// escape as typed; '+' becomes a space first, so that "%2B" stays a plus.
 std::string percent_decode(std::string_view text, bool plus) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (plus && c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < text.size() &&
-               hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 +
-                               hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += c;
+  if (text.size() > INT_MAX)
+    throw std::length_error("percent_decode: text too long"); // bodies are capped far below
+  std::string input(text);
+  if (plus) {
+    for (char &c : input) {
+      if (c == '+')
+        c = ' ';
     }
   }
-  return out;
+  int length = 0;
+  const std::unique_ptr<char, decltype(&curl_free)> decoded(
+      curl_easy_unescape(nullptr, input.data(), static_cast<int>(input.size()), &length),
+      curl_free);
+  if (!decoded)
+    throw std::bad_alloc();
+  return std::string(decoded.get(), static_cast<std::size_t>(length));
 }
 
 std::string_view trim_blanks(std::string_view s) {

@@ -8,13 +8,13 @@ namespace pib {
 
 using FormFields = std::map<std::string, std::string>;
 
-// `text` with "%XX" escapes decoded; a malformed escape is kept as typed.
-// With `plus`, '+' is a space (forms and query strings).
+// `text` with "%XX" escapes decoded (by libcurl); a malformed escape is kept
+// as typed. With `plus`, '+' is a space (forms and query strings).
 std::string percent_decode(std::string_view text, bool plus);
 
 // Calls `each(name, value)` with every '&'-separated name=value pair of an
 // URL-encoded text, both decoded; a pair without '=' has an empty value,
-// empty pairs are skipped.
+// empty pairs are skipped. Split by hand: libcurl's URL API gives the query whole.
 template <class Each> void for_each_form_pair(std::string_view text, Each each);
 
 // Decodes an application/x-www-form-urlencoded body: '&'-separated

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the songs and the server need (and, with
-# --sounds, what remaking the sounds needs; with --bench, what the benchmarks' anchors need; with
-# --fuzz, what the libFuzzer build needs).
+# Installs every Debian package the build, the tests, the songs, the server and the package
+# checks need. Flags add what only some work needs, and may be given together
+# (e.g. tools/install-deps.sh --fuzz --sounds --bench):
+#   --sounds        remaking the committed sounds (tools/make-game-sounds.sh)
+#   --bench         the benchmarks' anchors (bench/run.sh, bench/server, bench/startup, bench/photo)
+#   --fuzz          the libFuzzer build (fuzz/run.sh)
+#   --try-packages  installing the Debian packages in a throw-away root (tools/try-packages.sh)
 # Idempotent: packages already present are left alone. apt-get as root, sudo otherwise.
 set -euo pipefail
+
+usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
 
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config ccache
-  # Qt 6
-  qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev-tools
+  # Qt 6: the libraries the code links, the QML modules its views import (QtQuick, whose QtQml
+  # pulls in QtQml.WorkerScript; QtQuick.Window, QtQuick.Shapes, QtMultimedia), and the SVG
+  # image plug-in the games' pictures are read with
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev
   qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-window
-  qml6-module-qtquick-shapes qml6-module-qtmultimedia qml6-module-qttest
-  qml6-module-qtquick-layouts
-  libqt6svg6 qt6-qpa-plugins
-  # the photo export's JPEG encoder; cjpeg for its benchmark (bench/photo)
-  libjpeg62-turbo-dev libjpeg-turbo-progs
+  qml6-module-qtquick-shapes qml6-module-qtmultimedia
+  libqt6svg6
+  # the photo export's JPEG encoder
+  libjpeg62-turbo-dev
   # media back-end
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # server (Boost.Beast and Boost.Asio, header-only)
@@ -30,23 +37,27 @@ PACKAGES=(
   fonts-sil-andika
   # screenshots and media generation
   xvfb xauth ffmpeg
+  # the package test: the Debian packages' dependencies (dpkg-shlibdeps), their metadata and
+  # desktop entry and man pages checked, the service's unit verified
+  dpkg-dev appstream desktop-file-utils man-db systemd
+  # the spoken names of catalogue entries the bundle has no recording of, made on the device
+  # (and their tests)
+  espeak-ng
 )
-# Only to remake the committed sounds (tools/make-game-sounds.sh): tools/install-deps.sh --sounds
-if [ "${1:-}" = "--sounds" ]; then
-  PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng)
-fi
-# Only for the benchmarks: the server's load (bench/server/bench_server.sh,
-# bench/server/bench_scale.sh), the start-up's instruction count
-# (bench/startup/count_instructions.sh).
-if [ "${1:-}" = "--bench" ]; then
-  PACKAGES+=(wrk valgrind)
-fi
 
-# Only for real fuzzing (fuzz/run.sh): clang with its libFuzzer and sanitizer runtimes, and
-# llvm-symbolizer. The normal build runs the targets over their seeds without them.
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev llvm)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --sounds) PACKAGES+=(fluidsynth fluid-soundfont-gm sox espeak-ng) ;;
+    # the server's anchor and load, the start-up's instruction count, cjpeg beside the photo export
+    --bench) PACKAGES+=(wrk valgrind libjpeg-turbo-progs) ;;
+    # clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer; the normal build runs
+    # the targets over their seeds without them
+    --fuzz) PACKAGES+=(clang libclang-rt-14-dev llvm) ;;
+    --try-packages) PACKAGES+=(debootstrap) ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "install-deps: unknown flag $arg" >&2; usage >&2; exit 2 ;;
+  esac
+done
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 

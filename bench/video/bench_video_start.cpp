@@ -50,7 +50,8 @@ Timing measure(const QString& address)
     loop.exec();
     control.cleanup();
     // Let the released stream go down on the media thread before the next run.
-    QTest::qWaitFor([&] { return control.live_streams() == 0; }, 5000);
+    if (!QTest::qWaitFor([&] { return control.live_streams() == 0; }, 5000))
+        std::fprintf(stderr, "bench_video_start: a released stream is still up after 5 s\n");
     return timing;
 }
 

@@ -14,6 +14,7 @@ inline constexpr std::size_t max_photo_pixels = 8192 * 4096;
 // before the start of scan, and the end-of-image marker last. The one frame's
 // size must be a photo's: neither side 0 (a height given later) nor over
 // max_photo_side, and no more than max_photo_pixels in all.
+// By hand: the server links no image library, and the markers' walk checks this without decoding.
 bool is_jpeg(std::string_view bytes);
 
 } // namespace pib::mail

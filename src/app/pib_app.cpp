@@ -8,6 +8,8 @@
 #include "core/offline/kept_songs.h"
 #include "core/offline/listed_songs.h"
 #include "core/photo/photo_file.h"
+#include "core/names/name_cache.h"
+#include "core/names/spoken_names.h"
 #include "controls/gate/grown_ups_gate.h"
 #include "controls/text/text_fit.h"
 #include "platform/analytics.h"
@@ -48,6 +50,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
@@ -119,6 +122,7 @@ public:
           cameras_(pick_cameras(config_, system_cameras_, test_cameras_, no_cameras_)),
           gallery_(gallery_dir(config_)),
           gate_(GrownUpsGate::Services{clock_, gate_random_}),
+          names_(SpokenNames::Services{audio_, clock_, files_.bundle, files_.storage}),
           forced_camera_(config_.camera == u"yes" || uses_test_camera(config_)),
           camera_(config_.camera == u"auto" && !uses_test_camera(config_) ? static_cast<const CameraInfo&>(system_camera_)
                                                                           : forced_camera_),
@@ -127,7 +131,8 @@ public:
               app_screens(ScreenServices{
                   global_, files_, http_, clock_, camera_, config_.content_url, stage_,
                   [this] { return std::make_unique<StageVideoControl>(files_.bundle, &stage_); }, browser_, monitors_,
-                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &gate_, &kept_}),
+                  config_.brand_url, &audio_, &cameras_, config_.community_url, &gallery_, &gate_, &kept_,
+                  &names_}),
               GlobalObject::Setup{storage_dir_,
                                   config_.manufacturer.isEmpty() ? QSysInfo::productType() : config_.manufacturer,
                                   config_.content_url, config_.probe_url},
@@ -140,6 +145,7 @@ public:
     {
         ArtPicture::set_bundle(files_.bundle);
         gate_.set_on(config_.grown_ups_gate);
+        names_.set_on(config_.spoken_names);
         SoundControl::install(&audio_);
         http_.set_deadline(clock_, config_.deadline_ms);
         DeviceOrientation held = DeviceOrientation::Upright;
@@ -156,6 +162,7 @@ public:
         if (stall_watch_)
             stall_watch_->end();
         startup_.reset();
+        name_cache_.reset();
         straight_to_game_.reset();
         tour_.reset();
         cycle_.reset();
@@ -216,6 +223,15 @@ public:
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, audio, [audio] {
             QTimer::singleShot(0, audio, [audio] { audio->preload(SoundControl::CAMERA_SFX); });
         });
+        // Names of catalogue entries the bundle has no recording of are recorded once the home
+        // screen is out (the start's catalogues are in by then).
+        if (config_.spoken_names) {
+            name_cache_ = std::make_unique<NameCache>(NameCache::Services{
+                clock_, files_, QStandardPaths::findExecutable(QStringLiteral("espeak-ng"))});
+            NameCache* cache = name_cache_.get();
+            QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, cache,
+                             [cache] { QTimer::singleShot(0, cache, [cache] { cache->run(); }); });
+        }
         // Kept songs the catalogues no longer list go, once the start's update is in.
         QObject::connect(first_home_frame_.get(), &FirstHomeFrame::drawn, &kept_, [this] {
             QTimer::singleShot(0, &kept_, [this] { drop_unlisted_songs(); });
@@ -292,6 +308,8 @@ private:
     FolderGallery gallery_;
     SeededRandom gate_random_;
     GrownUpsGate gate_;
+    SpokenNames names_;
+    std::unique_ptr<NameCache> name_cache_;
     QtCameraInfo system_camera_;
     FixedCameraInfo forced_camera_;
     const CameraInfo& camera_;

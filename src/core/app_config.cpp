@@ -40,8 +40,9 @@ const Option OPTIONS[] = {
      "How the device is held, where the system cannot tell (stored with each photo of the photo booth)."},
     {"gallery-dir", "dir", "Where the photo booth saves photos (the gallery): Pictures/Pib unless given."},
     {"grown-ups-gate", "on|off", "The grown-ups' gate before links out, the e-mail form and signing in or out."},
+    {"spoken-names", "on|off", "The first tap on a home tile, a list entry or a game card says its name; the second opens it."},
     {"song-budget-mb", "mb", "Room for the songs kept on the device for offline play, in MB (1,000,000 bytes)."},
-    {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it)."},
+    {"module", "file", "The app's main module, which the launcher loads (default: libPibApp.so beside it, else the installed one)."},
     {"splash-delay", "ms", "How long the launcher shows its splash before it loads the main module."},
 };
 
@@ -155,6 +156,8 @@ bool apply(AppConfig* c, const QString& name, const QString& value, QString* err
         c->gallery_dir = value;
     } else if (name == u"grown-ups-gate") {
         return set_switch(&c->grown_ups_gate, value, name, error);
+    } else if (name == u"spoken-names") {
+        return set_switch(&c->spoken_names, value, name, error);
     } else if (name == u"song-budget-mb") {
         return set_int(&c->song_budget_mb, value, name, error, 1);
     } else if (name == u"module") {

@@ -1,14 +1,23 @@
 #include "launcher/android_preloader.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
+// The module beside the launcher (the build tree), else the installed one (lib/pibapp beside bin/).
+QString default_module(const QString& launcher_dir)
+{
+    const QString name = Preloader::module_file_name(QLatin1String(AndroidPreloader::MODULE));
+    const QDir dir(launcher_dir);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    return QDir::cleanPath(dir.filePath(QStringLiteral(PIB_INSTALLED_MODULE_DIR "/") + name));
+}
+
 Preloader::Setup preloader_setup(const AndroidPreloader::Setup& s)
 {
-    const QString module = s.module_path.isEmpty()
-                               ? QDir(s.launcher_dir).filePath(Preloader::module_file_name(QLatin1String(AndroidPreloader::MODULE)))
-                               : s.module_path;
+    const QString module = s.module_path.isEmpty() ? default_module(s.launcher_dir) : s.module_path;
     return {module, QDir(s.bundle_dir).filePath(QLatin1String(AndroidPreloader::SPLASH)), s.delay_ms};
 }
 

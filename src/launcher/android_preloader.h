@@ -15,7 +15,7 @@ public:
 
     struct Setup {
         QString bundle_dir;
-        QString module_path; // empty: the module beside the launcher
+        QString module_path; // empty: the module beside the launcher, else the installed one
         QString launcher_dir;
         int delay_ms = 0;    // testers only: the app's own launcher waits for nothing
         bool android = false;

@@ -105,16 +105,10 @@ int FileArea::remove_stale_temporaries() const
 
 QString default_bundle_dir(const QString& application_dir)
 {
-    const QStringList candidates = {
-        application_dir + QStringLiteral("/data"),
-        application_dir + QStringLiteral("/../share/pibapp/data"),
-        QStringLiteral(PIB_SOURCE_DATA_DIR),
-    };
-    for (const auto& c : candidates) {
-        if (QFileInfo(c + QStringLiteral("/xml")).isDir())
-            return QDir::cleanPath(c);
-    }
-    return QStringLiteral(PIB_SOURCE_DATA_DIR);
+    const QString beside = application_dir + QStringLiteral("/data");
+    if (QFileInfo(beside + QStringLiteral("/xml")).isDir())
+        return QDir::cleanPath(beside);
+    return QDir::cleanPath(application_dir + QStringLiteral("/" PIB_INSTALLED_BUNDLE_DIR));
 }
 
 QString default_storage_dir()

@@ -41,7 +41,8 @@ struct Files {
     FileArea storage;
 };
 
-// data/ beside the binary, installed share/pibapp/data, or the source tree's data/.
+// data/ beside the binary (the build tree links the source's there), else the installed bundle
+// (share/pibapp/data beside bin/).
 QString default_bundle_dir(const QString& application_dir);
 // Qt's app-data location.
 QString default_storage_dir();

@@ -42,9 +42,10 @@ ScreenFactory app_screens(ScreenServices services)
         if (name == SCREEN_INTRO)
             return std::make_unique<ScreenIntro>(ScreenIntro::Services{
                 services.global, services.files, services.http, services.clock, services.camera,
-                services.kelpo_link, &services.browser, services.monitors, services.community_url, services.gate});
+                services.kelpo_link, &services.browser, services.monitors, services.community_url, services.gate,
+                services.names});
         const CatalogueList::Services list{services.global, services.files, services.http, services.clock,
-                                           services.gate};
+                                           services.gate, services.names};
         if (name == SCREEN_SELECTION_VIDEO)
             return std::make_unique<ScreenSelectionVideo>(
                 ScreenSelectionVideo::Services{list, services.kept});

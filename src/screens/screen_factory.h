@@ -13,6 +13,7 @@ class Gallery;
 class Clock;
 class GlobalObject;
 class GrownUpsGate;
+class SpokenNames;
 class Audio;
 class Browser;
 class Http;
@@ -49,6 +50,8 @@ struct ScreenServices {
     GrownUpsGate* gate = nullptr;
     // The songs kept for offline play; nullptr: none are kept.
     KeptSongs* kept = nullptr;
+    // Names said on the first tap of a home tile, a list entry or a game card; nullptr: none.
+    SpokenNames* names = nullptr;
 };
 
 // The app's screens by name, with stand-ins for the screens not built yet.

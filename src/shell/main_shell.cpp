@@ -41,10 +41,17 @@ void Main::init(Startup startup)
         startup(*this);
 }
 
-void Main::send_view(const QString& view)
+void Main::send_view(const QString& view, const QString& language)
 {
     if (analytics_on_)
-        services_.analytics->send_view(services_.tracking_id, view);
+        services_.analytics->send_view(services_.tracking_id, view, language);
+}
+
+void Main::send_item_view(const QString& kind, const QString& name)
+{
+    const QString shown = name.simplified().left(ITEM_NAME_CHARS);
+    if (!shown.isEmpty())
+        send_view(kind + u':' + shown, services_.global.language());
 }
 
 QObject* Main::gate_object() const
@@ -96,6 +103,7 @@ void Main::change_screen(const QString& name)
     Screen* s = current_screen_.get();
     connect(s, &Screen::new_screen_event, this, &Main::change_screen);
     connect(s, &Screen::change_lang, this, &Main::change_lang);
+    connect(s, &Screen::item_viewed, this, &Main::send_item_view);
     emit screen_changed();
 
     s->init();

@@ -36,6 +36,9 @@ class Main : public QObject {
     // The grown-ups' gate, drawn over every screen while it asks (nullptr: none).
     Q_PROPERTY(QObject* gate READ gate_object CONSTANT)
 public:
+    // An opened item's name is sent cut to this many characters.
+    static constexpr int ITEM_NAME_CHARS = 100;
+
     struct Services {
         GlobalObject& global;
         AppLifecycle& lifecycle;
@@ -97,7 +100,9 @@ signals:
     void boxes_changed();
 
 private:
-    void send_view(const QString& view);
+    void send_view(const QString& view, const QString& language = {});
+    // "kind:name" with the current language; the name cut to ITEM_NAME_CHARS.
+    void send_item_view(const QString& kind, const QString& name);
     void detach_current();
 
     Services services_;

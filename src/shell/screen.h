@@ -46,6 +46,9 @@ public:
 
 signals:
     void new_screen_event(const QString& new_screen);
+    // A child opened a song, a game, a story or a promo (kind "song", "game", "story", "promo"),
+    // by its catalogue name.
+    void item_viewed(const QString& kind, const QString& name);
     void change_lang();
     void words_changed();
 

@@ -51,6 +51,11 @@ private slots:
         QTest::newRow("bundle from env") << QStringList{} << QStringList{"PIBAPP_BUNDLE_DIR=" + QDir::tempPath()} << "bundle"
                                          << QDir::tempPath();
         QTest::newRow("empty bundle: the default") << QStringList{"--bundle-dir", ""} << QStringList{} << "bundle" << "";
+        QTest::newRow("gate on by default") << QStringList{} << QStringList{} << "gate" << "on";
+        QTest::newRow("gate off") << QStringList{"--grown-ups-gate", "off"} << QStringList{} << "gate" << "off";
+        QTest::newRow("gate off from env") << QStringList{} << QStringList{"PIBAPP_GROWN_UPS_GATE=off"} << "gate" << "off";
+        QTest::newRow("names on by default") << QStringList{} << QStringList{} << "names" << "on";
+        QTest::newRow("names off") << QStringList{"--spoken-names", "off"} << QStringList{} << "names" << "off";
         QTest::newRow("qt options skipped") << QStringList{"-platform", "offscreen", "--manufacturer", "Android"}
                                             << QStringList{} << "manufacturer" << "Android";
     }
@@ -73,7 +78,8 @@ private slots:
             {"limit", QString::number(c.catalogue_limit)}, {"deadline", QString::number(c.deadline_ms)},
             {"community", c.community_url.toString()}, {"brand", c.brand_url.toString()},
             {"manufacturer", c.manufacturer}, {"camera", c.camera}, {"game", c.game}, {"orientation", c.orientation},
-            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}, {"songs", QString::number(c.song_budget_mb)}};
+            {"gallery", c.gallery_dir}, {"bundle", c.bundle_dir}, {"gate", c.grown_ups_gate ? "on" : "off"},
+            {"names", c.spoken_names ? "on" : "off"}, {"songs", QString::number(c.song_budget_mb)}};
         QCOMPARE(fields.value(field), expected);
     }
 
@@ -91,6 +97,7 @@ private slots:
         QTest::newRow("bad orientation") << QStringList{"--orientation", "sideways"} << QStringList{};
         QTest::newRow("no room for songs") << QStringList{"--song-budget-mb", "0"} << QStringList{};
         QTest::newRow("bad env") << QStringList{} << QStringList{"PIBAPP_QUIT_AFTER=-5"};
+        QTest::newRow("gate neither on nor off") << QStringList{"--grown-ups-gate", "no"} << QStringList{};
         QTest::newRow("missing bundle") << QStringList{"--bundle-dir", "/nonexistent/pib-bundle"} << QStringList{};
         QTest::newRow("bundle is a file") << QStringList{"--bundle-dir", QCoreApplication::applicationFilePath()} << QStringList{};
         QTest::newRow("missing bundle from env") << QStringList{} << QStringList{"PIBAPP_BUNDLE_DIR=/nonexistent/pib-bundle"};

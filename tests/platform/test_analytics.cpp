@@ -36,8 +36,8 @@ private slots:
         clock.advance(1234);
         HttpAnalytics analytics(http, clock, server.url("analytics/collect"));
         QVERIFY(analytics.supported());
-        analytics.send_view("PIB-T", "pib_app_started");
-        analytics.send_view("PIB-T", "lang_en");
+        analytics.send_view("PIB-T", "pib_app_started", {});
+        analytics.send_view("PIB-T", "lang_en", {});
         QJsonArray hits;
         QTRY_VERIFY_WITH_TIMEOUT((hits = views(http, server)).size() == 2, 10000);
         // Two requests in flight may arrive in either order.
@@ -51,6 +51,24 @@ private slots:
         }
         names.sort();
         QCOMPARE(names, (QStringList{"lang_en", "pib_app_started"}));
+    }
+
+    // An opened song goes with its language, the one field more.
+    void an_item_view_names_its_language()
+    {
+        QTemporaryDir content;
+        TestServer server(content.path());
+        QVERIFY(server.start());
+        Http http(5000);
+        ManualClock clock;
+        HttpAnalytics analytics(http, clock, server.url("analytics/collect"));
+        analytics.send_view("PIB-T", QString::fromUtf8("song:Lliwiau’r Enfys"), "cy");
+        QJsonArray hits;
+        QTRY_VERIFY_WITH_TIMEOUT((hits = views(http, server)).size() == 1, 10000);
+        const QJsonObject o = hits.at(0).toObject();
+        QCOMPARE(o.keys(), (QStringList{"lang", "t", "tid", "v"}));
+        QCOMPARE(o["lang"].toString(), QString("cy"));
+        QCOMPARE(o["v"].toString(), QString::fromUtf8("song:Lliwiau’r Enfys"));
     }
 
     void no_endpoint_is_not_supported()

@@ -307,24 +307,37 @@ private slots:
         QVERIFY(ArtPicture::cached_pictures() <= 12);
     }
 
-    // The committed masters are what the vector sources draw now: an edit of a source without
-    // running pib-render-art fails here.
+    // The committed masters, and the app's icons, are what the vector sources draw now: an edit
+    // of a source without running pib-render-art fails here.
+    void masters_match_the_vector_sources_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("committed_dir");
+        QTest::addColumn<QStringList>("some");
+        QTest::newRow("masters") << QStringList{} << "data/img/art"
+                                 << QStringList{"season_1.png", "pib_waving@2x.png", "icon_person.png"};
+        QTest::newRow("icons") << QStringList{"--icons"} << "deploy/icons" << QStringList{"16.png", "512.png"};
+    }
     void masters_match_the_vector_sources()
     {
 #ifndef PIB_RENDER_ART
         QSKIP("built without the tools (PIB_BUILD_TOOLS=OFF)");
 #else
+        QFETCH(QStringList, options);
+        QFETCH(QString, committed_dir);
+        QFETCH(QStringList, some);
         QTemporaryDir out;
         QProcess tool;
-        tool.start(QStringLiteral(PIB_RENDER_ART), {QStringLiteral(PIB_SOURCE_ROOT), out.path()});
+        tool.start(QStringLiteral(PIB_RENDER_ART),
+                   QStringList{QStringLiteral(PIB_SOURCE_ROOT)} + options + QStringList{out.path()});
         QVERIFY(tool.waitForFinished(60000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         const QDir fresh(out.path());
-        const QDir committed(QStringLiteral(PIB_SOURCE_ROOT "/data/img/art"));
+        const QDir committed(QStringLiteral(PIB_SOURCE_ROOT "/") + committed_dir);
         const QStringList names = fresh.entryList({"*.png"}, QDir::Files);
         QCOMPARE(committed.entryList({"*.png"}, QDir::Files), names);
-        QVERIFY(names.contains("season_1.png") && names.contains("pib_waving@2x.png") &&
-                names.contains("icon_person.png"));
+        for (const QString& name : some)
+            QVERIFY2(names.contains(name), qPrintable(name));
         for (const QString& name : names) {
             const QImage a(fresh.filePath(name));
             const QImage b(committed.filePath(name));

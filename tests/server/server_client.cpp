@@ -266,11 +266,11 @@ Reply post_form(int port, const QByteArray& target, const QByteArray& body, cons
                 body);
 }
 
-bool Server::start(const QStringList& arguments)
+bool Server::start(const QStringList& arguments, const QString& program)
 {
     // A test that aborts (a sanitizer report, a crash) takes its server with it.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_.start(QStringLiteral(PIB_SERVER_BIN), with_test_store(arguments));
+    process_.start(program, with_test_store(arguments));
     if (!process_.waitForStarted(guard_ms))
         return false;
     static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/$"));

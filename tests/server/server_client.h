@@ -93,7 +93,7 @@ Reply post_form(int port, const QByteArray& target, const QByteArray& body, cons
 // A server process with its stdout collected line by line.
 class Server {
 public:
-    bool start(const QStringList& arguments);
+    bool start(const QStringList& arguments, const QString& program = QStringLiteral(PIB_SERVER_BIN));
     // On a free port with these content folders and a temporary state folder.
     bool start_on(const QString& content_dir) { return start_on(QStringList{content_dir}); }
     bool start_on(const QStringList& content_dirs);

@@ -105,6 +105,7 @@ private slots:
     void refusesToStart();
     void helpExits0();
     void startsWithDefaultFolders();
+    void installedServesItsShare();
     void stopsOnSignal_data();
     void stopsOnSignal();
 
@@ -1061,7 +1062,39 @@ void ContentServerTest::helpExits0()
     QVERIFY(out.startsWith("usage:"));
     for (const char* option : {"--port", "--content", "--host", "--analytics-retention", "--database"})
         QVERIFY2(out.contains(option), option);
-    QVERIFY2(out.contains(PIB_DATA_DIR), qPrintable(out)); // the default folders are named
+    // The default folders are named: those beside the binary, where the build links the checkout's.
+    const QString beside = QFileInfo(QStringLiteral(PIB_SERVER_BIN)).canonicalPath();
+    QVERIFY2(out.contains(beside + "/data, then " + beside + "/content if present"), qPrintable(out));
+}
+
+void ContentServerTest::installedServesItsShare()
+{
+    // A server installed under a prefix finds its folders in share/ beside its bin/, and names no
+    // folder of the checkout it was built from.
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath("bin/pib-content-server");
+    QVERIFY(QDir().mkpath(prefix.filePath("bin")));
+    QVERIFY(QFile::copy(PIB_SERVER_BIN, bin));
+    const QString share = QDir::cleanPath(prefix.filePath("bin/" PIB_SERVER_SHARE_FROM_BINDIR));
+    QVERIFY(QDir().mkpath(share + "/data/xml"));
+    QFile versions(share + "/data/xml/versions.xml");
+    QVERIFY(versions.open(QIODevice::WriteOnly));
+    versions.write("<versions><timestamp>7</timestamp></versions>\n");
+    versions.close();
+
+    QProcess help;
+    help.start(bin, {"--help"});
+    QVERIFY(help.waitForFinished(10000));
+    const QString out = QString::fromUtf8(help.readAllStandardOutput());
+    QVERIFY2(out.contains(share + "/data, then " + share + "/content if present"), qPrintable(out));
+    QVERIFY2(!out.contains(PROJECT_SOURCE_DIR), qPrintable(out));
+
+    Server server;
+    QVERIFY2(server.start({"--port", "0", "--state-dir", prefix.filePath("state")}, bin),
+             qPrintable(server.process_.readAllStandardError()));
+    const Reply reply = http(server.port_, "GET", "/xml/versions.xml");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, QByteArray("<versions><timestamp>7</timestamp></versions>\n"));
 }
 
 void ContentServerTest::startsWithDefaultFolders()

@@ -3,7 +3,9 @@
 // requests are answered, pipelined requests answered in order, bad framing
 // refused at once without waiting for a body; and the multipart reader.
 
+#include "mail/message.h"
 #include "multipart.h"
+#include "text.h"
 
 #include "server_client.h"
 
@@ -95,6 +97,11 @@ private slots:
 
     void parseMultipart_data();
     void parseMultipart();
+    void percentDecode_data();
+    void percentDecode();
+    void formFields();
+    void base64Lines_data();
+    void base64Lines();
 
 private:
     QTemporaryDir dir_;
@@ -426,6 +433,63 @@ void HttpServerTest::parseMultipart()
     for (const pib::FormPart& part : *parsed)
         got << QString::fromStdString(part.name + "|" + part.filename + "|" + std::string(part.data));
     QCOMPARE(got, parts);
+}
+
+void HttpServerTest::percentDecode_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<QByteArray>("decoded");
+
+    QTest::newRow("escapes, either case") << QByteArray("a%20b%2f%2F") << false << QByteArray("a b//");
+    QTest::newRow("UTF-8") << QByteArray("%C5%B5%c5%b7") << false << QByteArray("\xc5\xb5\xc5\xb7");
+    QTest::newRow("a NUL byte") << QByteArray("a%00b") << false << QByteArray("a\0b", 3);
+    QTest::newRow("plus as space") << QByteArray("a+b") << true << QByteArray("a b");
+    QTest::newRow("plus kept in a path") << QByteArray("a+b") << false << QByteArray("a+b");
+    QTest::newRow("an escaped plus stays") << QByteArray("1%2B1+=+2") << true << QByteArray("1+1 = 2");
+    QTest::newRow("decoded once") << QByteArray("%252e") << false << QByteArray("%2e");
+    QTest::newRow("malformed escapes kept") << QByteArray("%zz%4%g1100%") << false << QByteArray("%zz%4%g1100%");
+    QTest::newRow("empty") << QByteArray() << true << QByteArray();
+}
+
+void HttpServerTest::percentDecode()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, plus);
+    QFETCH(QByteArray, decoded);
+    const std::string out = pib::percent_decode(std::string_view(text.constData(), size_t(text.size())), plus);
+    QCOMPARE(QByteArray(out.data(), qsizetype(out.size())), decoded);
+}
+
+void HttpServerTest::formFields()
+{
+    // Pairs decoded, empty pairs and names skipped, the last of a repeated name kept.
+    const pib::FormFields fields = pib::parse_form("a=1&&b=%C5%B5+x&=lost&a=2&c&d=e=f");
+    const pib::FormFields expected{{"a", "2"}, {"b", "\xc5\xb5 x"}, {"c", ""}, {"d", "e=f"}};
+    QVERIFY(fields == expected);
+}
+
+void HttpServerTest::base64Lines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("lines");
+
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("one byte") << QByteArray("M") << QByteArray("TQ==\r\n");
+    QTest::newRow("two bytes") << QByteArray("Ma") << QByteArray("TWE=\r\n");
+    QTest::newRow("three bytes") << QByteArray("Man") << QByteArray("TWFu\r\n");
+    QTest::newRow("every byte value") << QByteArray("\x00\xff\xfe", 3) << QByteArray("AP/+\r\n");
+    QTest::newRow("one full line") << QByteArray(57, 'a') << QByteArray(57, 'a').toBase64() + "\r\n";
+    QTest::newRow("a line and a bit") << QByteArray(58, 'a')
+                                      << QByteArray(57, 'a').toBase64() + "\r\nYQ==\r\n";
+}
+
+void HttpServerTest::base64Lines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, lines);
+    const std::string out = pib::mail::base64_lines(std::string_view(bytes.constData(), size_t(bytes.size())));
+    QCOMPARE(QByteArray(out.data(), qsizetype(out.size())), lines);
 }
 
 QTEST_GUILESS_MAIN(HttpServerTest)

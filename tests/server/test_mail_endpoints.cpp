@@ -5,6 +5,7 @@
 
 #include "mail/address.h"
 #include "mail/jpeg.h"
+#include "mail/mail_queue.h"
 #include "mail/outbox.h"
 #include "mail/upload_store.h"
 

@@ -76,6 +76,22 @@ private slots:
         QCOMPARE(f.analytics.views.mid(1), (QStringList{SCREEN_INTRO, SCREEN_SELECTION_VIDEO}));
     }
 
+    // What a child opened goes out as "kind:name" in the screen's language: the name's spaces
+    // evened, cut to its cap; a nameless one is not sent.
+    void opened_items_are_sent_with_the_language()
+    {
+        Fixture f("Android");
+        f.shell.change_screen(SCREEN_SELECTION_VIDEO);
+        Screen* list = f.shell.current_screen();
+        emit list->item_viewed("song", "  Lliwiau’r \n Enfys ");
+        emit list->item_viewed("game", QString(300, u'g'));
+        emit list->item_viewed("story", "   ");
+        QCOMPARE(f.analytics.views.mid(2), (QStringList{QString::fromUtf8("song:Lliwiau’r Enfys"),
+                                                        "game:" + QString(Main::ITEM_NAME_CHARS, u'g')}));
+        QCOMPARE(f.analytics.languages.mid(2), (QStringList{"cy", "cy"}));
+        QCOMPARE(f.analytics.languages.at(1), QString()); // a screen's view has none
+    }
+
     void switch_requested_by_the_screen_itself()
     {
         Fixture f("iOS");

@@ -1,8 +1,10 @@
 // pib-render-art: draws the app's vector art (tools/art/qml/) into the picture masters the app
 // shows with ArtPicture (data/img/art/), each at 1× and 2× of its design size: "<name>.png" and
-// "<name>@2x.png".
+// "<name>@2x.png"; with --icons, the app's icon at the sizes a desktop's icon theme takes:
+// "<size>.png" (deploy/icons/, installed as the app's icon in the hicolor theme).
 //
-//   pib-render-art <repo root> [output folder]       (default: <repo root>/data/img/art)
+//   pib-render-art <repo root> [output folder]           (default: <repo root>/data/img/art)
+//   pib-render-art <repo root> --icons [output folder]   (default: <repo root>/deploy/icons)
 //
 // Drawn by Qt Quick's software renderer, as the app drew the vectors; the same bytes on every run.
 
@@ -54,6 +56,15 @@ QList<Picture> pictures()
     // The promo carousel's step hint (turned by the app for the previous slide) and play mark.
     list.append({QStringLiteral("promo_next"), QStringLiteral("PromoNext.qml"), {64, 64}, false, {}});
     list.append({QStringLiteral("promo_play"), QStringLiteral("PromoPlay.qml"), {56, 56}, false, {}});
+    return list;
+}
+
+// The app's icon, one picture a size.
+QList<Picture> icons()
+{
+    QList<Picture> list;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        list.append({QString::number(size), QStringLiteral("AppIcon.qml"), {size, size}, false, {}});
     return list;
 }
 
@@ -183,17 +194,20 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pib-render-art <repo root> [output folder]\n");
+    QStringList args = app.arguments().mid(1);
+    const bool app_icons = args.removeAll(QStringLiteral("--icons")) > 0;
+    if (args.size() != 1 && args.size() != 2) {
+        std::fprintf(stderr, "usage: pib-render-art <repo root> [--icons] [output folder]\n");
         return 2;
     }
-    const QDir root(QString::fromLocal8Bit(argv[1]));
+    const QDir root(args.at(0));
     const QDir sources(root.filePath(QStringLiteral("tools/art/qml")));
     if (!sources.exists()) {
-        std::fprintf(stderr, "pib-render-art: %s has no tools/art/qml/ folder\n", argv[1]);
+        std::fprintf(stderr, "pib-render-art: %s has no tools/art/qml/ folder\n", qPrintable(args.at(0)));
         return 2;
     }
-    const QString out = argc == 3 ? QString::fromLocal8Bit(argv[2]) : root.filePath(QStringLiteral("data/img/art"));
+    const QString out = args.size() == 2 ? args.at(1)
+                        : root.filePath(app_icons ? QStringLiteral("deploy/icons") : QStringLiteral("data/img/art"));
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "pib-render-art: cannot make %s\n", qPrintable(out));
         return 1;
@@ -201,9 +215,11 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     bool ok = true;
-    for (const Picture& picture : pictures()) {
+    const QList<Picture> drawn = app_icons ? icons() : pictures();
+    const QList<int> scales = app_icons ? QList<int>{1} : QList<int>{1, 2};
+    for (const Picture& picture : drawn) {
         QQmlComponent component(&engine, QUrl::fromLocalFile(sources.filePath(picture.source)));
-        for (const int scale : {1, 2}) {
+        for (const int scale : scales) {
             QImage image = draw(engine, component, picture.properties, picture.size * scale);
             if (picture.opaque)
                 image = paletted(image);

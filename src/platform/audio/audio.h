@@ -60,6 +60,7 @@ public:
     // Length of a PCM WAV file's sound in ms, from its first format chunk's byte rate; -1 when it
     // is not one, or when that byte rate is not what its samples take (channels, sample size and
     // rate), so that a file cannot make its sound last longer or shorter than it plays.
+    // By hand: Qt Multimedia gives a length only once a sound has loaded (QSoundEffect none); this reads the head.
     static qint64 wav_duration_ms(const QByteArray& head, qint64 file_size);
 
 signals:

@@ -251,6 +251,7 @@ void PromoMC::act(const PromoHolder& slide)
 {
     const QString& type = slide.actionType();
     GlobalObject& global = services_.global;
+    emit item_viewed(QStringLiteral("promo"), slide.promo_txt());
     if (type == u"video") {
         global.quick_video = true;
         global.video_link = slide.actionName();

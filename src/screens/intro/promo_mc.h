@@ -93,6 +93,8 @@ public:
 signals:
     // Bubbles through the home screen to the shell.
     void new_screen_event(const QString& new_screen);
+    // A slide's button was pressed: the promo by its catalogue name.
+    void item_viewed(const QString& kind, const QString& name);
     void slides_changed();
     void marker_changed();
     void loader_changed();

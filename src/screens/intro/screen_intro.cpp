@@ -3,6 +3,7 @@
 #include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "platform/camera_info.h"
@@ -38,6 +39,7 @@ ScreenIntro::ScreenIntro(Services services, QObject* parent)
 {
     welcome_back_mc_.hide();
     connect(&promo_mc_, &PromoMC::new_screen_event, this, &Screen::new_screen_event);
+    connect(&promo_mc_, &PromoMC::item_viewed, this, &Screen::item_viewed);
 }
 
 ScreenIntro::~ScreenIntro() = default;
@@ -60,6 +62,9 @@ void ScreenIntro::setup_text(const QDomDocument& texts, const QString& language)
     welcome_back_text_ = Catalogue::text(texts, QStringLiteral("welcome_txt")).trimmed();
     cancel_txt_ = Catalogue::text(texts, QStringLiteral("cancel_txt"));
     ok_txt_ = Catalogue::text(texts, QStringLiteral("ok_txt"));
+    const QList<const BasicButton*> sections{&photo_btn_, &video_btn_, &game_btn_, &story_btn_};
+    for (int i = 0; i < sections.size(); ++i)
+        section_names_[sections[i]] = Catalogue::text(texts, SpokenNames::section_keys().at(i));
     login_box_.setup_text(texts, language);
     refresh_welcome_back();
 }
@@ -148,21 +153,23 @@ void ScreenIntro::init()
     actions_ << connect(&msg_box_, &SimpleMessageBox::ok_event, this, &ScreenIntro::sign_out);
     actions_ << connect(&photo_btn_, &PhotoButton::released, this, [this] {
         if (services_.camera.has_camera())
-            go(SCREEN_PHOTO);
+            go(photo_btn_, SCREEN_PHOTO);
     });
     show_camera();
     actions_ << connect(&services_.camera, &CameraInfo::changed, this, &ScreenIntro::show_camera);
-    actions_ << connect(&video_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_VIDEO); });
-    actions_ << connect(&game_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_GAME); });
-    actions_ << connect(&story_btn_, &BasicButton::clicked, this, [this] { go(SCREEN_SELECTION_STORY); });
+    actions_ << connect(&video_btn_, &BasicButton::clicked, this, [this] { go(video_btn_, SCREEN_SELECTION_VIDEO); });
+    actions_ << connect(&game_btn_, &BasicButton::clicked, this, [this] { go(game_btn_, SCREEN_SELECTION_GAME); });
+    actions_ << connect(&story_btn_, &BasicButton::clicked, this, [this] { go(story_btn_, SCREEN_SELECTION_STORY); });
     actions_ << connect(&lang_btn_, &BasicButton::clicked, this, [this] {
         SoundControl::random_noise();
         request_language_toggle();
     });
 }
 
-void ScreenIntro::go(const QString& screen)
+void ScreenIntro::go(BasicButton& button, const QString& screen)
 {
+    if (services_.names && services_.names->say_first(&button, services_.global.language(), section_names_.value(&button)))
+        return;
     SoundControl::random_noise();
     request_screen(screen);
 }

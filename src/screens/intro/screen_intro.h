@@ -7,6 +7,7 @@
 #include "screens/intro/promo_mc.h"
 #include "shell/screen.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -17,6 +18,7 @@ class CameraInfo;
 class Clock;
 class GlobalObject;
 class GrownUpsGate;
+class SpokenNames;
 class Http;
 struct Files;
 
@@ -96,6 +98,8 @@ public:
         QUrl community_url = {};
         // Asked before signing in or out and before the registration page (nullptr: shut).
         GrownUpsGate* gate = nullptr;
+        // Says a section button's name at its first tap (nullptr: one tap opens).
+        SpokenNames* names = nullptr;
     };
     explicit ScreenIntro(Services services, QObject* parent = nullptr);
     ~ScreenIntro() override;
@@ -139,7 +143,8 @@ private:
     void signed_in();
     void sign_out();
     void show_camera();
-    void go(const QString& screen);
+    // A section button's tap: its name first, then (the second tap) its screen.
+    void go(BasicButton& button, const QString& screen);
 
     Services services_;
     PromoMC promo_mc_;
@@ -158,6 +163,8 @@ private:
     QString signout_txt_;
     QString cancel_txt_;
     QString ok_txt_;
+    // The section buttons' names in the current language, by button.
+    QHash<const BasicButton*, QString> section_names_;
     qreal photo_opacity_ = 1.0;
     QList<QMetaObject::Connection> actions_;
 };

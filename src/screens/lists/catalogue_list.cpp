@@ -4,6 +4,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/description.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "screens/lists/list_picture.h"
@@ -71,6 +72,11 @@ void CatalogueList::go_home()
     request_screen(ScreenConstants::SCREEN_INTRO);
 }
 
+bool CatalogueList::say_name_first(ListEntry& entry)
+{
+    return services_.names && services_.names->say_first(&entry, services_.global.language(), entry.name);
+}
+
 QString CatalogueList::description(const QDomElement& row) const
 {
     return Catalogue::field(row, params_.description_field);
@@ -113,6 +119,7 @@ void CatalogueList::build_list()
             auto* entry = new ListEntry(services_.clock, int(entries_.size()),
                                         params_.entry_step * qreal(j) + params_.entry_top, IMG_SIZE, holder);
             build_entry(*entry, rows.at(j));
+            entry->name = Catalogue::field(rows.at(j), params_.name_field);
             entry->set_size_texts(descriptions);
             if (params_.spinners)
                 entry->show_loader(true);

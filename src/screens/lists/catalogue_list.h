@@ -20,6 +20,7 @@
 class Clock;
 class GlobalObject;
 class GrownUpsGate;
+class SpokenNames;
 class Http;
 struct Files;
 
@@ -54,6 +55,8 @@ public:
         Clock& clock;
         // Asked before a link out (nullptr: links out stay shut).
         GrownUpsGate* gate = nullptr;
+        // Says an entry's name at its first tap (nullptr: one tap acts).
+        SpokenNames* names = nullptr;
     };
 
     enum class ScrollRule {
@@ -70,6 +73,7 @@ public:
         QString holder_row;     // "show"
         QString entry_row;      // "video"; empty: the holder is its own only entry
         QString description_field; // "video_desc": an entry's lbl_1
+        QString name_field;        // "video_title": what a first tap on an entry says
         qreal title_height = 72;
         // Entry j sits at entry_step * j + entry_top within its holder.
         qreal entry_step = 0;
@@ -143,6 +147,8 @@ protected:
     // Unhooks every title bar and every entry action, so nothing in the list reacts.
     void unhook_list();
     bool tap_counts() const { return scrollbar_mc_.valid_click(); }
+    // The first tap on an entry says its name: true while the list waits for the second.
+    bool say_name_first(ListEntry& entry);
     void close_entry(ListEntry& entry);
     void open_entry(ListEntry& entry);
 

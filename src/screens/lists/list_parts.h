@@ -113,6 +113,9 @@ public:
 
     // The link this entry acts on: the chosen video link, game url or store page.
     QString link;
+    // What it is called (the song's, game's or book's name): said at a first tap, and the name
+    // its use is counted by.
+    QString name;
     QList<QMetaObject::Connection> actions;
     void unhook();
 

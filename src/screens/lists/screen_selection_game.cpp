@@ -3,6 +3,7 @@
 #include "controls/gate/grown_ups_gate.h"
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "platform/browser.h"
@@ -18,6 +19,7 @@ CatalogueList::Params game_params()
     p.container_name = QStringLiteral("game_holder_mc");
     p.holder_row = QStringLiteral("game");
     p.description_field = QStringLiteral("game_desc");
+    p.name_field = SpokenNames::GAME_FIELD;
     p.title_height = ScreenSelectionGame::TITLE_HEIGHT;
     p.holder_height = ScreenSelectionGame::HOLDER_HEIGHT;
     p.padding = ScreenSelectionGame::PADDING;
@@ -117,11 +119,12 @@ void ScreenSelectionGame::hook_entry(ListEntry& entry)
 
 void ScreenSelectionGame::game_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
     const QVariantMap vars = entry->download_btn()->button_vars();
     current_url_ = vars.value(QStringLiteral("url")).toString();
+    emit item_viewed(QStringLiteral("game"), entry->name);
     if (vars.value(QStringLiteral("game_type")) == INTERNAL) {
         services_.global.game_link = current_url_;
         request_screen(ScreenConstants::SCREEN_GAME);

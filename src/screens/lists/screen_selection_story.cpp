@@ -4,6 +4,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/diagnostics.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/screen_constants.h"
 #include "core/sound/sound_control.h"
 #include "platform/browser.h"
@@ -20,6 +21,7 @@ CatalogueList::Params story_params()
     p.holder_row = QStringLiteral("category");
     p.entry_row = QStringLiteral("story");
     p.description_field = QStringLiteral("story_desc");
+    p.name_field = SpokenNames::STORY_FIELD;
     p.title_height = ScreenSelectionStory::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionStory::ENTRY_STEP;
     p.entry_top = ScreenSelectionStory::ENTRY_TOP;
@@ -107,9 +109,10 @@ void ScreenSelectionStory::hook_entry(ListEntry& entry)
 
 void ScreenSelectionStory::story_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
+    emit item_viewed(QStringLiteral("story"), entry->name);
     current_url_ = entry->download_btn()->button_vars().value(QStringLiteral("the_url")).toString();
     connection_check();
 }

@@ -6,6 +6,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/global_object.h"
+#include "core/names/spoken_names.h"
 #include "core/offline/kept_songs.h"
 #include "core/offline/listed_songs.h"
 #include "core/screen_constants.h"
@@ -24,6 +25,7 @@ CatalogueList::Params video_params()
     p.holder_row = QStringLiteral("show");
     p.entry_row = QStringLiteral("video");
     p.description_field = QStringLiteral("video_desc");
+    p.name_field = SpokenNames::VIDEO_FIELD;
     p.title_height = ScreenSelectionVideo::TITLE_HEIGHT;
     p.entry_step = ScreenSelectionVideo::ENTRY_STEP;
     p.entry_top = ScreenSelectionVideo::ENTRY_TOP;
@@ -186,12 +188,13 @@ void ScreenSelectionVideo::show_kept(const QString& address)
 
 void ScreenSelectionVideo::video_tapped(ListEntry* entry)
 {
-    if (!tap_counts())
+    if (!tap_counts() || say_name_first(*entry))
         return;
     SoundControl::random_noise();
     unhook_list();
     question_.drop();
     services_.global.video_link = entry->link;
+    emit item_viewed(QStringLiteral("song"), entry->name);
     request_screen(ScreenConstants::SCREEN_VIDEO);
 }
 

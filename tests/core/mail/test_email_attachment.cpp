@@ -53,7 +53,8 @@ class TestEmailAttachment : public QObject {
             return {-1, -1}; // never inside the call
         if (while_waiting)
             while_waiting();
-        QTest::qWaitFor([&] { return success.count() + failed.count() > 0; }, 20000);
+        // A wait that runs out shows as neither outcome.
+        (void)QTest::qWaitFor([&] { return success.count() + failed.count() > 0; }, 20000);
         QCoreApplication::processEvents();
         return {int(success.count()), int(failed.count())};
     }
