@@ -207,10 +207,15 @@ bool AnalyticsStore::record(const FormFields &hit, std::chrono::system_clock::ti
   const std::string view = plain_text(found == hit.end() ? std::string_view() : found->second);
   const long long day = day_number(now);
   const long long shard = randombytes_uniform(count_shards);
+  // The app's language when the hit names one; counted apart.
+  const auto lang = hit.find("lang");
+  const std::string_view language =
+      lang != hit.end() && (lang->second == "en" || lang->second == "cy") ? std::string_view(lang->second)
+                                                                          : std::string_view();
   static constexpr const char *count =
-      "INSERT INTO view_counts (day, view, shard, hits) VALUES ($1, $2, $4, 1)"
-      " ON CONFLICT (day, view, shard) DO UPDATE SET hits = view_counts.hits + 1";
-  const store::Params params{day, view, json, shard};
+      "INSERT INTO view_counts (day, view, lang, shard, hits) VALUES ($1, $2, $5, $4, 1)"
+      " ON CONFLICT (day, view, lang, shard) DO UPDATE SET hits = view_counts.hits + 1";
+  const store::Params params{day, view, json, shard, language};
   if (db_.engine() == store::Engine::PostgreSQL) {
     // Both in one statement, a transaction by itself: the most hits an
     // engine shared by many servers can take.
@@ -282,6 +287,21 @@ std::vector<DailyCount> AnalyticsStore::daily_counts(long long first_day, long l
   });
 }
 
+std::vector<DailyCount> AnalyticsStore::language_counts(long long first_day, long long last_day,
+                                                         std::size_t max_rows) {
+  return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+    const store::Result rows =
+        c.exec("SELECT day, view, lang, SUM(hits) FROM view_counts WHERE day >= $1 AND day <= $2"
+               " GROUP BY day, view, lang ORDER BY day, view, lang LIMIT $3",
+               {first_day, last_day, static_cast<long long>(max_rows)});
+    std::vector<DailyCount> out;
+    out.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      out.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, 3), rows.text(i, 2)});
+    return out;
+  });
+}
+
 std::size_t AnalyticsStore::apply_retention(std::chrono::system_clock::time_point now, int days) {
   const long long keep_from = day_number(now) - days;
   db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
@@ -302,11 +322,13 @@ std::size_t AnalyticsStore::apply_retention(std::chrono::system_clock::time_poin
 }
 
 void register_analytics_routes(Router &router, AnalyticsStore &store,
-                               std::shared_ptr<WorkPool> pool) {
+                               std::shared_ptr<WorkPool> pool, Now now) {
+  if (!now)
+    now = &std::chrono::system_clock::now;
   // The checks here; the store's work on its pool.
   router.post(
       "/analytics/collect", max_analytics_body,
-      [&store](const Request &req, Response &res) -> Deferred {
+      [&store, now](const Request &req, Response &res) -> Deferred {
         RequestBody body = read_request_body(req, max_analytics_body);
         if (body.outcome != RequestBody::Outcome::Complete) {
           refuse_request_body(body, res);
@@ -325,8 +347,8 @@ void register_analytics_routes(Router &router, AnalyticsStore &store,
           res.status = 413;
           return {};
         }
-        return {[&store, hit = std::move(hit)](Response &out) {
-                  if (!store.record(hit, std::chrono::system_clock::now())) {
+        return {[&store, now, hit = std::move(hit)](Response &out) {
+                  if (!store.record(hit, now())) {
                     out.status = 503; // full: room comes with the retention
                     out.set_header("Retry-After", "3600");
                     return Deferred{};
@@ -375,8 +397,8 @@ void register_analytics_routes(Router &router, AnalyticsStore &store,
 
   router.get(
       "/analytics/daily",
-      [&store](const Request &req, Response &res) -> Deferred {
-        const long long today = day_number(std::chrono::system_clock::now());
+      [&store, now](const Request &req, Response &res) -> Deferred {
+        const long long today = day_number(now());
         auto day = [&req](const char *name, long long fallback) -> std::optional<long long> {
           return req.has_param(name) ? parse_day(req.get_param_value(name)) : fallback;
         };

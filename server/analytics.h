@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,7 @@ struct DailyCount {
   long long day; // days since 1970-01-01 (UTC)
   std::string view;
   long long hits;
+  std::string language = {}; // language_counts(): "en", "cy", or "" when the hit named none
 };
 
 // The analytics hits in the state store, oldest first, each stored before
@@ -87,6 +89,9 @@ public:
   // max_rows of them.
   std::vector<DailyCount> daily_counts(long long first_day, long long last_day,
                                        std::size_t max_rows = max_daily_rows);
+  // The same, by the language each hit named (its `lang` field) too.
+  std::vector<DailyCount> language_counts(long long first_day, long long last_day,
+                                          std::size_t max_rows = max_daily_rows);
   // Deletes the hits and counts of the days before `days` days before
   // now's; how many hits went. Counts go first, then hits in batches, so
   // no transaction is long.
@@ -104,9 +109,12 @@ long long day_number(std::chrono::system_clock::time_point when);
 std::string day_text(long long day);
 std::optional<long long> parse_day(std::string_view text);
 
+// The time a hit is counted on; the system's clock unless a test sets one.
+using Now = std::function<std::chrono::system_clock::time_point()>;
+
 // Installs POST /analytics/collect, GET /analytics/views and GET
 // /analytics/daily, their store work on `pool`.
 void register_analytics_routes(Router &router, AnalyticsStore &store,
-                               std::shared_ptr<WorkPool> pool);
+                               std::shared_ptr<WorkPool> pool, Now now = {});
 
 } // namespace pib

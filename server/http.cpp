@@ -246,12 +246,16 @@ void Router::post_spooled(std::string path, std::size_t max_body, std::filesyste
 
 std::vector<WorkPool *> Router::pools() const {
   std::vector<WorkPool *> out;
+  auto add = [&](const Route &route) {
+    if (route.pool && std::find(out.begin(), out.end(), route.pool.get()) == out.end())
+      out.push_back(route.pool.get());
+  };
   for (const auto *routes : {&get_, &post_}) {
-    for (const auto &[path, route] : *routes) {
-      if (route.pool && std::find(out.begin(), out.end(), route.pool.get()) == out.end())
-        out.push_back(route.pool.get());
-    }
+    for (const auto &[path, route] : *routes)
+      add(route);
   }
+  for (const auto &[prefix, route] : prefixes_)
+    add(route);
   return out;
 }
 
@@ -260,18 +264,27 @@ void Router::get_fallback(Handler handler) {
   fallback_.handler = std::move(handler);
 }
 
+void Router::prefix(std::string prefix, std::size_t max_body, StagedHandler handler,
+                    std::shared_ptr<WorkPool> pool) {
+  Route route;
+  route.max_body = max_body;
+  route.staged = std::move(handler);
+  route.pool = std::move(pool);
+  prefixes_.emplace_back(std::move(prefix), std::move(route));
+}
+
 const Route *Router::find(std::string_view method, const std::string &path) const {
-  if (method == "GET" || method == "HEAD") {
-    auto it = get_.find(path);
-    if (it != get_.end())
-      return &it->second;
-    return fallback_.handler ? &fallback_ : nullptr;
+  const bool get = method == "GET" || method == "HEAD";
+  if (!get && method != "POST")
+    return nullptr;
+  const auto &exact = get ? get_ : post_;
+  if (auto it = exact.find(path); it != exact.end())
+    return &it->second;
+  for (const auto &[prefix, route] : prefixes_) {
+    if (path.starts_with(prefix))
+      return &route;
   }
-  if (method == "POST") {
-    auto it = post_.find(path);
-    return it == post_.end() ? nullptr : &it->second;
-  }
-  return nullptr;
+  return get && fallback_.handler ? &fallback_ : nullptr;
 }
 
 } // namespace pib

@@ -186,6 +186,11 @@ public:
   void post_spooled(std::string path, std::size_t max_body, std::filesystem::path folder,
                     Handler handler, std::shared_ptr<WorkPool> pool);
   void get_fallback(Handler handler);
+  // GET, HEAD and POST requests whose path starts with `prefix` and that
+  // have no route of their own, each as a staged route on `pool` (GET
+  // paths before the fallback).
+  void prefix(std::string prefix, std::size_t max_body, StagedHandler handler,
+              std::shared_ptr<WorkPool> pool);
 
   // The route for `method` and `path`, or null.
   const Route *find(std::string_view method, const std::string &path) const;
@@ -195,6 +200,7 @@ public:
 private:
   std::unordered_map<std::string, Route> get_;
   std::unordered_map<std::string, Route> post_;
+  std::vector<std::pair<std::string, Route>> prefixes_;
   Route fallback_;
 };
 

@@ -12,7 +12,8 @@
 // every server process on it. The state folder, never served, also holds
 // the outbox and upload bodies as they come.
 //
-// --add-user, --remove-user and --list-users change or list the accounts
+// --add-user, --remove-user, --list-users and their --*-staff kin change or
+// list the accounts
 // and exit (0 done, 1 refused) without serving.
 //
 // stdout: first "listening on http://HOST:PORT/", then one line per
@@ -41,6 +42,7 @@
 #include "static_files.h"
 #include "store/buckets.h"
 #include "store/database.h"
+#include "studio/studio_site.h"
 #include "work_pool.h"
 
 #include <curl/curl.h>
@@ -64,6 +66,9 @@
 
 #ifndef PIB_INSTALLED_SHARE_DIR
 #define PIB_INSTALLED_SHARE_DIR "../share/pib-content-server"
+#endif
+#ifndef PIB_DEFAULT_CONTENT_TOOL
+#define PIB_DEFAULT_CONTENT_TOOL ""
 #endif
 #ifndef PIB_DEFAULT_PORT
 #define PIB_DEFAULT_PORT 8765
@@ -129,6 +134,7 @@ int main(int argc, char **argv) {
   defaults.port = PIB_DEFAULT_PORT;
   defaults.content = default_content();
   defaults.state_dir = pib::default_state_dir();
+  defaults.studio.content_tool = PIB_DEFAULT_CONTENT_TOOL;
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   pib::ParsedOptions parsed = pib::parse_options(args, defaults);
@@ -217,6 +223,9 @@ int main(int argc, char **argv) {
     outbox_keeper = std::make_unique<pib::mail::OutboxKeeper>(
         pib::mail::outbox_folder(options.mail, state_dir), options.mail.outbox_expiry);
   pib::community::CommunitySite community(options.community, *db, store_pool);
+  pib::studio::UseData use(analytics, mail);
+  pib::studio::StudioSite studio(options.studio, options.community.login_attempts,
+                                 community.accounts(), *db, content.roots, use);
   pib::Router router;
   router.get("/", [](const pib::Request &, pib::Response &res) {
     res.set_content("pib content server\n", "text/plain; charset=utf-8");
@@ -230,9 +239,16 @@ int main(int argc, char **argv) {
         res.set_content("ok\n", "text/plain; charset=utf-8");
       },
       store_pool);
-  pib::register_analytics_routes(router, analytics, store_pool);
+  // A test's clock file sets the day hits are counted on, as the studio's.
+  pib::Now hit_time;
+  if (!options.studio.clock_file.empty())
+    hit_time = [&studio] {
+      return std::chrono::system_clock::time_point(std::chrono::seconds(studio.clock().now()));
+    };
+  pib::register_analytics_routes(router, analytics, store_pool, hit_time);
   mail.register_routes(router);
   community.register_routes(router);
+  studio.register_routes(router);
   pib::register_static_routes(router, std::move(content.roots));
 
   pib::RequestLog log;

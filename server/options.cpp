@@ -3,6 +3,7 @@
 #include "mail/address.h"
 #include "mail/delivery.h"
 #include "static_files.h"
+#include "studio/studio_site.h"
 
 #include <arpa/inet.h>
 
@@ -64,12 +65,13 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       parsed.options.request_log = false;
       continue;
     }
-    if (name == "--list-users") {
+    if (name == "--list-users" || name == "--list-staff") {
       if (value)
-        return fail("--list-users takes no value");
+        return fail(std::string(name) + " takes no value");
       if (parsed.options.command != community::AccountCommand::None)
         return fail("give one account command at a time");
-      parsed.options.command = community::AccountCommand::List;
+      parsed.options.command = name == "--list-users" ? community::AccountCommand::List
+                                                      : community::AccountCommand::ListStaff;
       continue;
     }
     static constexpr std::string_view valued[] = {
@@ -80,7 +82,9 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
         "--studio-address", "--upload-expiry", "--outbox-expiry", "--mail-rate", "--mail-attempts",
         "--mail-retry", "--login-attempts",
         "--header-timeout", "--body-timeout", "--body-budget", "--address-body-budget",
-        "--add-user", "--remove-user"};
+        "--add-user", "--remove-user", "--add-staff", "--remove-staff",
+        "--studio-source", "--publish-url", "--content-tool", "--clock-file",
+        "--studio-session-minutes"};
     if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
       return fail("unknown option " + std::string(name));
     if (!value) {
@@ -206,14 +210,38 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args,
       (name == "--body-budget" ? parsed.options.connections.body_budget
                                : parsed.options.connections.address_body_budget) =
           static_cast<std::size_t>(*mib) * mebibyte;
-    } else if (name == "--add-user" || name == "--remove-user") {
+    } else if (name == "--add-user" || name == "--remove-user" || name == "--add-staff" ||
+               name == "--remove-staff") {
       if (parsed.options.command != community::AccountCommand::None)
         return fail("give one account command at a time");
       if (value->empty())
         return fail(std::string(name) + " needs a user name");
-      parsed.options.command = name == "--add-user" ? community::AccountCommand::Add
-                                                    : community::AccountCommand::Remove;
+      using community::AccountCommand;
+      parsed.options.command = name == "--add-user"      ? AccountCommand::Add
+                               : name == "--remove-user" ? AccountCommand::Remove
+                               : name == "--add-staff"   ? AccountCommand::AddStaff
+                                                         : AccountCommand::RemoveStaff;
       parsed.options.account_name = std::string(*value);
+    } else if (name == "--studio-source") {
+      if (value->empty())
+        return fail("--studio-source needs a folder");
+      parsed.options.studio.sources.emplace_back(*value);
+    } else if (name == "--publish-url") {
+      if (!studio::is_base_url(*value))
+        return fail("bad address for --publish-url '" + std::string(*value) +
+                    "' (http(s)://HOST/PATH/, ending in '/')");
+      parsed.options.studio.publish_url = std::string(*value);
+    } else if (name == "--content-tool" || name == "--clock-file") {
+      if (value->empty())
+        return fail(std::string(name) + " needs a file");
+      (name == "--content-tool" ? parsed.options.studio.content_tool
+                                : parsed.options.studio.clock_file) = std::string(*value);
+    } else if (name == "--studio-session-minutes") {
+      auto minutes = parse_count(*value, studio::max_session_minutes_option);
+      if (!minutes)
+        return fail("bad session length '" + std::string(*value) + "' (1 to " +
+                    std::to_string(studio::max_session_minutes_option) + " minutes)");
+      parsed.options.studio.session_idle = std::chrono::minutes(*minutes);
     } else {
       std::string host(*value);
       if (!is_numeric_address(host))
@@ -252,11 +280,13 @@ std::string usage_text(std::string_view program,
           "       [--mail-rate N] [--mail-attempts N] [--mail-retry SECONDS] [--mail-lease SECONDS]\n"
           "       [--login-attempts N] [--header-timeout SECONDS] [--body-timeout SECONDS]\n"
           "       [--body-budget MIB] [--address-body-budget MIB] [--trusted-proxy ADDR]...\n"
-          "       [--no-request-log] [--help]\n";
+          "       [--no-request-log]\n"
+          "       [--studio-source DIR]... [--publish-url URL] [--content-tool PATH]\n"
+          "       [--studio-session-minutes N] [--help]\n";
   text += "       ";
   text += program;
   text += " [--state-dir DIR] [--database URL] --add-user NAME | --remove-user NAME |\n"
-          "       --list-users\n"
+          "       --list-users | --add-staff NAME | --remove-staff NAME | --list-staff\n"
           "Serves the files of one or more content folders over HTTP, with the photo\n"
           "e-mail, the community site and analytics.\n"
           "  --port N       port to listen on, 0 picks a free one (default ";
@@ -338,6 +368,20 @@ std::string usage_text(std::string_view program,
           "  --remove-user NAME  remove a community user\n"
           "  --list-users   list the community users\n"
           "  --no-request-log  no line on stdout for each request\n"
+          "  --add-staff NAME, --remove-staff NAME, --list-staff  the same for the\n"
+          "                 staff who sign in to the studio, /studio/\n"
+          "  --studio-source DIR  a content folder the studio checks and publishes\n"
+          "                 from; repeat it for several (default: none, no publishing)\n"
+          "  --publish-url URL  the address a publication from the studio is for\n"
+          "                 (default: the live generation's)\n"
+          "  --content-tool PATH  the content tool the studio runs (default ";
+  text += defaults.studio.content_tool.empty() ? std::string("none") : defaults.studio.content_tool;
+  text += ")\n  --studio-session-minutes N  a studio session ends after N minutes\n"
+          "                 without a request, and after 12 hours in any case\n"
+          "                 (default ";
+  text += std::to_string(defaults.studio.session_idle.count());
+  text += ")\n  --clock-file FILE  for tests: the time of day is read from FILE\n"
+          "                 (seconds since 1970) whenever the studio needs it\n"
           "  --help         show this text\n";
   return text;
 }

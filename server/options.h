@@ -6,6 +6,7 @@
 #include "connections.h"
 #include "mail/mail_options.h"
 #include "store/database.h"
+#include "studio/studio_options.h"
 
 #include <filesystem>
 #include <string>
@@ -32,6 +33,7 @@ struct ServerOptions {
   store::DatabaseOptions database;
   mail::MailOptions mail;
   community::CommunityOptions community;
+  studio::StudioOptions studio;
   ConnectionLimits connections;
   bool request_log = true; // one line a request on stdout; --no-request-log: none
   // Instead of serving: an account command on the user `account_name`.
@@ -58,14 +60,18 @@ struct ParsedOptions {
 // --state-dir DIR, --database URL (postgresql://...),
 // --database-connections N, the mail options --outbox DIR, --smtp-url URL
 // (not with --outbox), --mail-from ADDRESS, --studio-address ADDRESS
-// (empty: none), --upload-expiry SECONDS, --mail-rate N, --mail-lease
-// SECONDS (at least mail::min_smtp_lease with --smtp-url), the community
-// option --login-attempts N, the connection deadlines --header-timeout
-// SECONDS and --body-timeout SECONDS (1 to max_timeout_option), the bounds
-// on request bodies in flight --body-budget MIB and --address-body-budget
-// MIB (min_body_budget_option to max_body_budget_option), --trusted-proxy
-// ADDR (repeatable), --no-request-log, one of the commands --add-user NAME,
-// --remove-user NAME, --list-users, and --help; "--opt=value" works too.
+// (empty: none), --upload-expiry SECONDS, --outbox-expiry SECONDS,
+// --mail-rate N, --mail-lease SECONDS (at least mail::min_smtp_lease with
+// --smtp-url), the community option --login-attempts N, the connection
+// deadlines --header-timeout SECONDS and --body-timeout SECONDS (1 to
+// max_timeout_option), the bounds on request bodies in flight --body-budget
+// MIB and --address-body-budget MIB (min_body_budget_option to
+// max_body_budget_option), --trusted-proxy ADDR (repeatable),
+// --no-request-log, the studio's --studio-source DIR (repeatable),
+// --publish-url URL, --content-tool PATH, --studio-session-minutes N and
+// --clock-file FILE, one of the commands --add-user NAME, --remove-user
+// NAME, --list-users, --add-staff NAME, --remove-staff NAME, --list-staff,
+// and --help; "--opt=value" works too.
 ParsedOptions parse_options(const std::vector<std::string_view> &args,
                             ServerOptions defaults);
 

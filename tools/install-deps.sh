@@ -31,6 +31,8 @@ PACKAGES=(
   # server tests: a real SMTP listener, a throw-away PostgreSQL cluster (its programs run as
   # nobody through setpriv when the tests run as root), nginx in front of several servers
   python3 python3-aiosmtpd postgresql util-linux nginx curl
+  # the studio's browser test: Chromium headless, and npm for axe-core (tests/studio/package.json)
+  chromium nodejs
   # look
   fonts-sil-andika
   # screenshots and media generation
@@ -66,13 +68,26 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all ${#PACKAGES[@]} packages already installed"
-  exit 0
+# npm comes with some builds of nodejs; Debian's own is a package of its own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
 fi
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-echo "install-deps: done"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages already installed"
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update -qq
+  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "install-deps: done"
+fi
+
+# The accessibility checker the studio's browser test runs, at the version its lock file names
+# (nothing is fetched when the build or the tests run).
+STUDIO_TESTS="$(dirname "$0")/../tests/studio"
+if [ ! -f "$STUDIO_TESTS/node_modules/axe-core/axe.min.js" ] ||
+   [ "$STUDIO_TESTS/package-lock.json" -nt "$STUDIO_TESTS/node_modules/.package-lock.json" ]; then
+  echo "install-deps: installing axe-core for the studio's browser test"
+  (cd "$STUDIO_TESTS" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+fi

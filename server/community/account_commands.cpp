@@ -60,11 +60,18 @@ int run_account_command(AccountCommand command, const std::string &name,
     return 1;
   };
 
+  const bool staff = command == AccountCommand::AddStaff ||
+                     command == AccountCommand::RemoveStaff ||
+                     command == AccountCommand::ListStaff;
+  const AccountStore::Role role = staff ? AccountStore::Role::Staff : AccountStore::Role::User;
+  const std::string kind = staff ? "staff member" : "user";
+
   switch (command) {
   case AccountCommand::None:
     return 0;
-  case AccountCommand::List: {
-    auto names = accounts.names();
+  case AccountCommand::List:
+  case AccountCommand::ListStaff: {
+    auto names = accounts.names(role);
     if (!names)
       return fail("cannot read the accounts in the state store");
     for (const std::string &user : *names)
@@ -72,16 +79,18 @@ int run_account_command(AccountCommand command, const std::string &name,
     return 0;
   }
   case AccountCommand::Remove:
-    switch (accounts.remove(name)) {
+  case AccountCommand::RemoveStaff:
+    switch (accounts.remove(name, role)) {
     case AccountStore::Change::Done:
-      std::fprintf(out, "removed user %s\n", name.c_str());
+      std::fprintf(out, "removed %s %s\n", kind.c_str(), name.c_str());
       return 0;
     case AccountStore::Change::Missing:
-      return fail("there is no user " + name);
+      return fail("there is no " + kind + " " + name);
     default:
       return fail("cannot change the accounts in the state store");
     }
   case AccountCommand::Add:
+  case AccountCommand::AddStaff:
     break;
   }
 
@@ -97,12 +106,12 @@ int run_account_command(AccountCommand command, const std::string &name,
     if (!ask(in, err, "Password again: ", again) || again.text != password.text)
       return fail("the two passwords differ");
   }
-  switch (accounts.add(name, password.text)) {
+  switch (accounts.add(name, password.text, role)) {
   case AccountStore::Change::Done:
-    std::fprintf(out, "added user %s\n", name.c_str());
+    std::fprintf(out, "added %s %s\n", kind.c_str(), name.c_str());
     return 0;
   case AccountStore::Change::Exists:
-    return fail("there is a user " + name + " already");
+    return fail("there is an account " + name + " already");
   case AccountStore::Change::BadPassword:
     return fail("a password has 6 to 1024 bytes");
   default:

@@ -9,7 +9,9 @@ class Database;
 
 namespace pib::community {
 
-enum class AccountCommand { None, Add, Remove, List };
+// The *Staff commands work on the studio's staff accounts, the others on
+// the community users.
+enum class AccountCommand { None, Add, Remove, List, AddStaff, RemoveStaff, ListStaff };
 
 // Runs one account command on the accounts in `db`; the exit code
 // (0 done, 1 refused or failed). Add reads the password from standard

@@ -103,10 +103,48 @@ AccountStore::Change AccountStore::add(std::string_view name, std::string_view p
   return Change::Done;
 }
 
-AccountStore::Change AccountStore::remove(std::string_view name) {
+AccountStore::Change AccountStore::set_password(std::string_view name,
+                                                std::string_view password, Role role) {
+  if (!is_valid_password(password))
+    return Change::BadPassword;
+  if (!has(name, role))
+    return Change::Missing;
+  std::string hash;
+  if (!hash_password(password, hash))
+    return Change::Failed;
+  try {
+    const long long changed =
+        db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
+          return c.exec("UPDATE accounts SET password_hash = $1 WHERE name_key = $2 AND role = $3",
+                        {hash, ascii_lower(name), role_name(role)})
+              .changed();
+        });
+    return changed > 0 ? Change::Done : Change::Missing;
+  } catch (const store::Failure &) {
+    return Change::Failed;
+  }
+}
+
+bool AccountStore::has(std::string_view name, Role role) {
+  if (!is_valid_name(name))
+    return false;
+  try {
+    return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
+      return !c.exec("SELECT 1 FROM accounts WHERE name_key = $1 AND role = $2",
+                     {ascii_lower(name), role_name(role)})
+                  .empty();
+    });
+  } catch (const store::Failure &) {
+    return false;
+  }
+}
+
+AccountStore::Change AccountStore::remove(std::string_view name, Role role) {
   try {
     const long long gone = db_.transact(store::Database::Mode::Write, [&](store::Connection &c) {
-      return c.exec("DELETE FROM accounts WHERE name_key = $1", {ascii_lower(name)}).changed();
+      return c.exec("DELETE FROM accounts WHERE name_key = $1 AND role = $2",
+                    {ascii_lower(name), role_name(role)})
+          .changed();
     });
     return gone > 0 ? Change::Done : Change::Missing;
   } catch (const store::Failure &) {

@@ -136,9 +136,11 @@ void MailQueue::settle(const Claim &claim, const DeliveryResult &result) {
     // Stopping: the message is free again at once, the try not counted.
     sql = "UPDATE mail_queue SET lease_ms = 0, lease_token = NULL WHERE id = $1 AND lease_token = $2";
   } else if (result.delivered || result.permanent || tries >= attempts_) {
-    if (!result.delivered)
+    if (!result.delivered) {
+      ++dropped_;
       report_error("mail delivery failed: " + claim.kind + " is dropped after " +
                    std::to_string(tries) + (tries == 1 ? " try: " : " tries: ") + result.error);
+    }
     sql = "DELETE FROM mail_queue WHERE id = $1 AND lease_token = $2";
   } else {
     const std::chrono::seconds delay = delay_after(tries);

@@ -66,6 +66,9 @@ public:
   };
   Counts counts();
   std::size_t count() { return counts().waiting; }
+  // Messages this process gave up on since it started (refused for good or
+  // out of tries).
+  std::size_t dropped() const { return dropped_; }
 
   // Claims, delivers and settles one message due at `now`; false when none
   // was due. The worker's step, for tests too.
@@ -93,6 +96,7 @@ private:
   bool stopping_ = false;
   bool arrived_ = false; // a message came while the worker looked
   std::atomic<bool> abandon_{false};
+  std::atomic<std::size_t> dropped_{0};
   std::thread worker_;
 };
 

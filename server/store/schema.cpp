@@ -76,6 +76,32 @@ const std::vector<std::vector<const char *>> &migrations() {
           " lease_token TEXT)",
           "CREATE INDEX mail_queue_due ON mail_queue (not_before_ms)",
       },
+      // 2: the studio.
+      {
+          // The daily counts by the language each hit named too ("en",
+          // "cy", or "" for none): the table made again with lang in its key.
+          "CREATE TABLE view_counts_by_language ("
+          " day INTEGER NOT NULL,"
+          " view TEXT NOT NULL,"
+          " lang TEXT NOT NULL DEFAULT '',"
+          " shard INTEGER NOT NULL,"
+          " hits BIGINT NOT NULL,"
+          " PRIMARY KEY (day, view, lang, shard))",
+          "INSERT INTO view_counts_by_language (day, view, lang, shard, hits)"
+          " SELECT day, view, '', shard, hits FROM view_counts",
+          "DROP TABLE view_counts",
+          "ALTER TABLE view_counts_by_language RENAME TO view_counts",
+          // Staff sessions of the studio: id is a hash of the token only the
+          // browser holds; staff_key the staff name in lower case; times in
+          // milliseconds since 1970 of the studio's clock.
+          "CREATE TABLE studio_sessions ("
+          " id TEXT PRIMARY KEY,"
+          " staff_key TEXT NOT NULL,"
+          " staff TEXT NOT NULL,"
+          " began_ms BIGINT NOT NULL,"
+          " used_ms BIGINT NOT NULL)",
+          "CREATE INDEX studio_sessions_staff ON studio_sessions (staff_key)",
+      },
   };
   return all;
 }

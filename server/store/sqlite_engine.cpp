@@ -97,12 +97,14 @@ public:
       case Param::Kind::Integer:
         sqlite3_bind_int64(statement, index, p.integer);
         break;
+      // An empty view may have no data at all, which the library would bind as null.
       case Param::Kind::Text:
-        sqlite3_bind_text64(statement, index, p.text.data(), p.text.size(), SQLITE_STATIC,
-                            SQLITE_UTF8);
+        sqlite3_bind_text64(statement, index, p.text.data() ? p.text.data() : "", p.text.size(),
+                            SQLITE_STATIC, SQLITE_UTF8);
         break;
       case Param::Kind::Blob:
-        sqlite3_bind_blob64(statement, index, p.text.data(), p.text.size(), SQLITE_STATIC);
+        sqlite3_bind_blob64(statement, index, p.text.data() ? p.text.data() : "", p.text.size(),
+                            SQLITE_STATIC);
         break;
       }
     }

@@ -230,6 +230,20 @@ void CommunitySiteTest::accountCommands()
     QCOMPARE(run(in + QStringList{"--remove-user", "CERI"}).exit_code, 0);
     QCOMPARE(run(in + QStringList{"--list-users"}).out, QString("Dai\n"));
     QCOMPARE(run({"--state-dir", folder.filePath("empty"), "--list-users"}).out, QString());
+
+    // Staff are accounts of their own role: listed apart, and no community user's command reaches them.
+    QCOMPARE(run(in + QStringList{"--add-staff", "Gwen"}, "Gwenllian-Seren-7\n").out, QString("added staff member Gwen\n"));
+    QCOMPARE(run(in + QStringList{"--list-users"}).out, QString("Dai\n"));
+    QCOMPARE(run(in + QStringList{"--list-staff"}).out, QString("Gwen\n"));
+    QCOMPARE(run(in + QStringList{"--add-user", "gwen"}, "another-one\n").exit_code, 1);
+    QVERIFY(run(in + QStringList{"--remove-user", "Gwen"}).err.contains("no user"));
+    const auto db = open_test_store(folder.filePath("s"));
+    QVERIFY(db);
+    community::AccountStore accounts(*db);
+    QVERIFY(!accounts.check("Gwen", "Gwenllian-Seren-7"));
+    QCOMPARE(accounts.check("Gwen", "Gwenllian-Seren-7", community::AccountStore::Role::Staff).value_or("-"), std::string("Gwen"));
+    QCOMPARE(run(in + QStringList{"--remove-staff", "gwen"}).exit_code, 0);
+    QCOMPARE(run(in + QStringList{"--list-staff"}).out, QString());
 }
 
 void CommunitySiteTest::checkCredentials_data()

@@ -12,6 +12,7 @@
 #include "store/buckets.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "studio/sessions.h"
 
 #include "test_store.h"
 
@@ -91,6 +92,10 @@ private slots:
     void mailQueueClaimsEachOnce();
     void mailQueueLeaseOutlivesItsWorker();
     void retryWaitsDoubleUpToAnHour();
+    void staffRoleKeepsToItsAccounts();
+    void studioSessions();
+    void analyticsByLanguage();
+    void countsKeptFromTheFirstSchema();
 
 private:
     // Another "process" on the test's store.
@@ -550,6 +555,142 @@ void StateStoreTest::retryWaitsDoubleUpToAnHour()
     const QList<QPair<int, int>> waits = {{1, 60}, {2, 120}, {3, 240}, {6, 1920}, {7, 3600}, {30, 3600}};
     for (const auto& [tries, seconds] : waits)
         QCOMPARE(queue.delay_after(std::size_t(tries)).count(), seconds);
+}
+
+// A name is one account of one role: the commands of one role never reach the other's.
+void StateStoreTest::staffRoleKeepsToItsAccounts()
+{
+    auto db = open();
+    QVERIFY(db);
+    community::AccountStore accounts(*db);
+    using Change = community::AccountStore::Change;
+    QCOMPARE(int(accounts.add("Gwen", "staff-password", community::Role::Staff)), int(Change::Done));
+    QCOMPARE(int(accounts.add("gwen", "user-password")), int(Change::Exists));
+    QVERIFY(accounts.has("GWEN", community::Role::Staff));
+    QVERIFY(!accounts.has("Gwen", community::Role::User));
+    QVERIFY(!accounts.has("' OR '1'='1", community::Role::Staff));
+    QCOMPARE(int(accounts.remove("Gwen")), int(Change::Missing));
+    QCOMPARE(int(accounts.set_password("Gwen", "new-password")), int(Change::Missing));
+    QCOMPARE(int(accounts.set_password("gwen", "short", community::Role::Staff)), int(Change::BadPassword));
+    QCOMPARE(int(accounts.set_password("gwen", "new-password", community::Role::Staff)), int(Change::Done));
+    QVERIFY(!accounts.check("Gwen", "staff-password", community::Role::Staff));
+    // Seen at once by another process on the store.
+    auto other = open();
+    community::AccountStore elsewhere(*other);
+    QCOMPARE(elsewhere.check("Gwen", "new-password", community::Role::Staff).value_or("-"), std::string("Gwen"));
+    QCOMPARE(int(elsewhere.remove("gwen", community::Role::Staff)), int(Change::Done));
+    QVERIFY(!accounts.has("Gwen", community::Role::Staff));
+}
+
+// Studio sessions: known to every process on the store, ended by idleness and by age, a few per
+// staff member, and only hashes of their tokens stored.
+void StateStoreTest::studioSessions()
+{
+    auto db = open();
+    auto other = open();
+    QVERIFY(db && other);
+    const std::int64_t now = 1'750'000'000, idle = 1800, lifetime = 12 * 3600;
+    pib::studio::Sessions here(*db, idle, lifetime), there(*other, idle, lifetime);
+    const auto opened = here.open("Gwen", now);
+    QVERIFY(opened);
+    const auto found = there.find(opened->token, now + 60);
+    QVERIFY(found);
+    QCOMPARE(found->staff, std::string("Gwen"));
+    QCOMPARE(found->form_token, opened->form_token);
+    const store::Result ids = db->transact(Mode::Read, [](store::Connection& c) {
+        return c.exec("SELECT id FROM studio_sessions");
+    });
+    QCOMPARE(ids.size(), std::size_t(1));
+    QVERIFY(ids.text(0, 0) != opened->token);
+    for (const char* forged : {"", "00", "' OR '1'='1", "zz"})
+        QVERIFY(!here.find(forged, now));
+    QVERIFY(!here.find(std::string(64, '0'), now));
+
+    // Each use moves the idle end on; the lifetime holds whatever the use.
+    std::int64_t at = now + 60;
+    for (; at < now + lifetime - idle; at += idle - 60)
+        QVERIFY(here.find(opened->token, at));
+    QVERIFY(!here.find(opened->token, now + lifetime + 1));
+    const auto idler = here.open("Gwen", now);
+    QVERIFY(here.find(idler->token, now + idle));
+    QVERIFY(!there.find(idler->token, now + 2 * idle + 1));
+    QVERIFY(!here.find(idler->token, now + idle)); // gone for good
+
+    // Closing: one, or all of a staff member's (by any spelling of the name).
+    const auto a = here.open("Gwen", now), b = here.open("Gwen", now), c = here.open("Huw", now);
+    there.close(a->token);
+    QVERIFY(!here.find(a->token, now));
+    QVERIFY(here.find(b->token, now));
+    there.close_all("GWEN");
+    QVERIFY(!here.find(b->token, now));
+    QVERIFY(here.find(c->token, now));
+
+    // At most max_per_staff at once: the oldest go.
+    std::vector<std::string> tokens;
+    for (int i = 0; i < pib::studio::Sessions::max_per_staff + 2; ++i)
+        tokens.push_back(here.open("Huw", now + i)->token);
+    QVERIFY(!there.find(c->token, now + 20));
+    QVERIFY(!there.find(tokens[0], now + 20));
+    QVERIFY(!there.find(tokens[1], now + 20));
+    QVERIFY(there.find(tokens[2], now + 20));
+    QVERIFY(there.find(tokens.back(), now + 20));
+}
+
+// The daily counts by language: a hit's "lang" when it is en or cy, none otherwise.
+void StateStoreTest::analyticsByLanguage()
+{
+    auto db = open();
+    QVERIFY(db);
+    pib::AnalyticsStore hits(*db);
+    const long long day = pib::day_number(t0);
+    for (const auto& [view, lang] : std::vector<std::pair<std::string, std::string>>{
+             {"song:Mi welais Jac y Do", "cy"}, {"song:Mi welais Jac y Do", "cy"}, {"song:Mi welais Jac y Do", "en"},
+             {"song:Mi welais Jac y Do", "fr"}, {"song:Mi welais Jac y Do", ""}, {"game:shapes", "en"}})
+        hits.record(lang.empty() ? pib::FormFields{{"v", view}} : pib::FormFields{{"v", view}, {"lang", lang}}, t0);
+    const std::vector<pib::DailyCount> by_language = hits.language_counts(day, day);
+    QCOMPARE(by_language.size(), std::size_t(4));
+    QCOMPARE(by_language[0].view, std::string("game:shapes"));
+    QCOMPARE(by_language[0].language, std::string("en"));
+    QCOMPARE(by_language[1].language, std::string()); // fr and none
+    QCOMPARE(by_language[1].hits, 2LL);
+    QCOMPARE(by_language[2].language, std::string("cy"));
+    QCOMPARE(by_language[2].hits, 2LL);
+    QCOMPARE(by_language[3].language, std::string("en"));
+    // Per view, as before, all languages together.
+    const std::vector<pib::DailyCount> per_view = hits.daily_counts(day, day);
+    QCOMPARE(per_view.size(), std::size_t(2));
+    QCOMPARE(per_view[1].hits, 5LL);
+    QCOMPARE(hits.language_counts(day, day, 2).size(), std::size_t(2)); // bounded
+}
+
+// A store made by the first schema (daily counts without their language) moves on with its
+// counts kept, as counted without one.
+void StateStoreTest::countsKeptFromTheFirstSchema()
+{
+    {
+        auto db = open();
+        QVERIFY(db);
+        db->transact(Mode::Write, [](store::Connection& c) {
+            c.exec("DROP TABLE studio_sessions");
+            c.exec("DROP TABLE view_counts");
+            c.exec("CREATE TABLE view_counts (day INTEGER NOT NULL, view TEXT NOT NULL, shard INTEGER NOT NULL,"
+                   " hits BIGINT NOT NULL, PRIMARY KEY (day, view, shard))");
+            c.exec("INSERT INTO view_counts (day, view, shard, hits) VALUES (20000, 'song:Si hei lwli', 3, 7),"
+                   " (20000, 'song:Si hei lwli', 9, 2)");
+            c.exec("UPDATE schema_version SET version = 1");
+        });
+    }
+    auto db = open();
+    QVERIFY(db);
+    QCOMPARE(db->schema_version(), store::newest_schema_version());
+    pib::AnalyticsStore hits(*db);
+    hits.record({{"v", "song:Si hei lwli"}, {"lang", "cy"}}, Clock::time_point(std::chrono::hours(24 * 20000)));
+    const std::vector<pib::DailyCount> counts = hits.language_counts(20000, 20000);
+    QCOMPARE(counts.size(), std::size_t(2));
+    QCOMPARE(counts[0].language, std::string());
+    QCOMPARE(counts[0].hits, 9LL);
+    QCOMPARE(counts[1].language, std::string("cy"));
+    QCOMPARE(hits.daily_counts(20000, 20000).at(0).hits, 10LL);
 }
 
 QTEST_GUILESS_MAIN(StateStoreTest)

@@ -31,6 +31,8 @@ QByteArray GenerationRecord::text() const
     out += QStringLiteral("generation: %1\n").arg(generation);
     out += QStringLiteral("published: %1\n").arg(published);
     out += QStringLiteral("kind: %1\n").arg(kind);
+    if (!by.isEmpty())
+        out += QStringLiteral("by: %1\n").arg(by);
     out += QStringLiteral("content-of: %1\n").arg(content_of);
     out += QStringLiteral("previous: %1\n").arg(previous);
     out += QStringLiteral("base-url: %1\n").arg(base_url);
@@ -59,6 +61,8 @@ GenerationRecord GenerationRecord::parse(const QByteArray& text)
             r.published = value;
         else if (key == u"kind")
             r.kind = value;
+        else if (key == u"by")
+            r.by = value;
         else if (key == u"content-of")
             r.content_of = value.toInt();
         else if (key == u"previous")

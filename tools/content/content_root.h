@@ -24,6 +24,7 @@ struct GenerationRecord {
     int generation = 0;
     QString published; // ISO 8601, UTC
     QString kind;      // "publish" or "rollback"
+    QString by;        // who made it ("" in records from before this was kept)
     int content_of = 0; // the generation whose content this is (itself for a publish)
     int previous = 0;   // the generation live before it; 0 for the first
     QString base_url;

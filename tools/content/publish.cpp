@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -343,6 +345,7 @@ int publish(const PublishOptions& options, QTextStream& out, QTextStream& err)
 
     GenerationRecord record = new_record(root, live, plan, QStringLiteral("publish"));
     record.content_of = record.generation;
+    record.by = publisher(options.by);
     record.base_url = options.base_url;
     for (const QString& source : options.sources)
         record.sources << canonical(source);
@@ -362,7 +365,23 @@ int publish(const PublishOptions& options, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-int rollback(const QString& root_path, int keep, QTextStream& out, QTextStream& err)
+QString publisher(const QString& by)
+{
+    if (!by.isEmpty())
+        return by;
+    if (const passwd* user = ::getpwuid(::getuid()))
+        return QString::fromLocal8Bit(user->pw_name);
+    return QStringLiteral("uid %1").arg(::getuid());
+}
+
+bool is_publisher_name(const QString& by)
+{
+    if (by.isEmpty() || by.size() > 64)
+        return false;
+    return std::none_of(by.begin(), by.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+int rollback(const QString& root_path, int keep, const QString& by, QTextStream& out, QTextStream& err)
 {
     const ContentRoot root(root_path);
     if (!QFileInfo(root.live_link()).isDir()) {
@@ -398,6 +417,7 @@ int rollback(const QString& root_path, int keep, QTextStream& out, QTextStream& 
     const Plan plan = settle(c, root, live);
     GenerationRecord record = new_record(root, live, plan, QStringLiteral("rollback"));
     record.content_of = target.content_of;
+    record.by = publisher(by);
     record.base_url = target.base_url;
     record.sources = target.sources;
     QString error;
@@ -423,6 +443,8 @@ int status(const QString& root_path, QTextStream& out, QTextStream& err)
         return 1;
     }
     out << "live: generation " << live << ", published " << r.published << " for " << r.base_url << "\n";
+    if (!r.by.isEmpty())
+        out << "  by " << r.by << "\n";
     if (r.kind == u"rollback")
         out << "  a rollback: the content of generation " << r.content_of << " again\n";
     else

@@ -14,11 +14,17 @@ struct PublishOptions {
     QString base_url;     // the content server's address the new generation names
     QString source_url;   // the address the sources' catalogues name; "" taken from their pictures
     int keep = 5;         // generations kept
+    QString by;           // who publishes, for the record; "" the user running this
 };
 
 constexpr int DEFAULT_KEEP = 5;
 constexpr int MAX_KEEP = 100;
 
 int publish(const PublishOptions& options, QTextStream& out, QTextStream& err);
-int rollback(const QString& root, int keep, QTextStream& out, QTextStream& err);
+int rollback(const QString& root, int keep, const QString& by, QTextStream& out, QTextStream& err);
+
+// Who a publication is by: `by`, or else the name of the user running this process.
+QString publisher(const QString& by);
+// A name given with --by: one line of 1 to 64 characters, no tab or control character.
+bool is_publisher_name(const QString& by);
 int status(const QString& root, QTextStream& out, QTextStream& err);

@@ -583,40 +583,7 @@ void Validator::check_pairs()
         // Each pair once, reported in its Welsh file.
         if (language_of(c.name) != u"cy" || c.doc.isNull() || it->doc.isNull())
             continue;
-        const Catalogue_& en = *it;
-        if (c.doc.documentElement().tagName() == u"language") {
-            QMap<QString, int> en_keys, cy_keys;
-            for (QDomElement e = en.doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-                en_keys.insert(e.tagName(), line_of(e));
-            for (QDomElement e = c.doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-                cy_keys.insert(e.tagName(), line_of(e));
-            for (auto k = en_keys.constBegin(); k != en_keys.constEnd(); ++k) {
-                if (!cy_keys.contains(k.key()))
-                    fault(c, c.doc.documentElement(), QStringLiteral("lacks <%1>, which %2:%3 has").arg(k.key(), en.shown).arg(k.value()));
-            }
-            for (auto k = cy_keys.constBegin(); k != cy_keys.constEnd(); ++k) {
-                if (!en_keys.contains(k.key()))
-                    fault(c.shown, k.value(), QStringLiteral("<%1>, which %2 lacks").arg(k.key(), en.shown));
-            }
-            continue;
-        }
-        const auto a = structure(en.doc);
-        const auto b = structure(c.doc);
-        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-            if (i < a.size() && i < b.size() && a[i].first == b[i].first)
-                continue;
-            const auto shown = [](const QString& path) { return u'<' + path.section(u'/', -1) + u'>'; };
-            if (i >= b.size())
-                fault(c, c.doc.documentElement(), QStringLiteral("ends where %1:%2 goes on with %3").arg(en.shown).arg(a[i].second).arg(shown(a[i].first)));
-            else if (i >= a.size())
-                fault(c.shown, b[i].second, QStringLiteral("%1 past the end of %2").arg(shown(b[i].first), en.shown));
-            else
-                fault(c.shown, b[i].second, QStringLiteral("%1 where %2:%3 has %4: both languages must have the same structure")
-                                                .arg(shown(b[i].first), en.shown)
-                                                .arg(a[i].second)
-                                                .arg(shown(a[i].first)));
-            break;
-        }
+        out_.faults << compare_languages(it->shown, it->doc, c.shown, c.doc);
     }
 }
 
@@ -731,6 +698,47 @@ QString other_language(const QString& name)
     if (name.startsWith(u"cy-"))
         return QStringLiteral("en-") + name.mid(3);
     return {};
+}
+
+Faults compare_languages(const QString& en_shown, const QDomDocument& en, const QString& cy_shown, const QDomDocument& cy)
+{
+    Faults out;
+    const auto fault = [&](const QString& file, int line, const QString& what) { out << Fault{file, line, what}; };
+    const QDomElement cy_root = cy.documentElement();
+    if (cy_root.tagName() == u"language") {
+        QMap<QString, int> en_keys, cy_keys;
+        for (QDomElement e = en.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            en_keys.insert(e.tagName(), line_of(e));
+        for (QDomElement e = cy_root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            cy_keys.insert(e.tagName(), line_of(e));
+        for (auto k = en_keys.constBegin(); k != en_keys.constEnd(); ++k) {
+            if (!cy_keys.contains(k.key()))
+                fault(cy_shown, line_of(cy_root), QStringLiteral("lacks <%1>, which %2:%3 has").arg(k.key(), en_shown).arg(k.value()));
+        }
+        for (auto k = cy_keys.constBegin(); k != cy_keys.constEnd(); ++k) {
+            if (!en_keys.contains(k.key()))
+                fault(cy_shown, k.value(), QStringLiteral("<%1>, which %2 lacks").arg(k.key(), en_shown));
+        }
+        return out;
+    }
+    const auto a = structure(en);
+    const auto b = structure(cy);
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i < a.size() && i < b.size() && a[i].first == b[i].first)
+            continue;
+        const auto shown = [](const QString& path) { return u'<' + path.section(u'/', -1) + u'>'; };
+        if (i >= b.size())
+            fault(cy_shown, line_of(cy_root), QStringLiteral("ends where %1:%2 goes on with %3").arg(en_shown).arg(a[i].second).arg(shown(a[i].first)));
+        else if (i >= a.size())
+            fault(cy_shown, b[i].second, QStringLiteral("%1 past the end of %2").arg(shown(b[i].first), en_shown));
+        else
+            fault(cy_shown, b[i].second, QStringLiteral("%1 where %2:%3 has %4: both languages must have the same structure")
+                                             .arg(shown(b[i].first), en_shown)
+                                             .arg(a[i].second)
+                                             .arg(shown(a[i].first)));
+        break;
+    }
+    return out;
 }
 
 Validation validate(const ContentTree& tree, const ValidateOptions& options)

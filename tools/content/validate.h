@@ -3,6 +3,7 @@
 #include "content_tree.h"
 #include "fault.h"
 
+#include <QDomDocument>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -32,6 +33,11 @@ struct Validation {
 };
 
 Validation validate(const ContentTree& tree, const ValidateOptions& options);
+
+// How the Welsh catalogue of a pair differs from the English one in its structure: a language
+// catalogue's keys as a set, any other's elements and attribute names in document order (the
+// first difference only). Each fault in the Welsh file.
+Faults compare_languages(const QString& en_shown, const QDomDocument& en, const QString& cy_shown, const QDomDocument& cy);
 
 // The language pairs: the other language's catalogue of a name ("game_cy" for "game_en",
 // "en-vod" for "cy-vod"); "" for a name without a language.

@@ -1,0 +1,11 @@
+# Writes OUT, a C++ file that holds the studio's web files as text.
+file(READ "${CSS}" css)
+file(READ "${JS}" js)
+foreach(text css js)
+  string(FIND "${${text}}" ")pibweb\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "a web file holds the delimiter )pibweb\"")
+  endif()
+endforeach()
+file(WRITE "${OUT}.tmp" "// Made by embed.cmake from server/studio/web/.\n#include \"studio/web_files.h\"\n\nnamespace pib::studio {\n\nstd::string_view studio_css() {\n  return R\"pibweb(${css})pibweb\";\n}\n\nstd::string_view studio_js() {\n  return R\"pibweb(${js})pibweb\";\n}\n\n} // namespace pib::studio\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
