@@ -67,9 +67,6 @@
 #ifndef PIB_INSTALLED_SHARE_DIR
 #define PIB_INSTALLED_SHARE_DIR "../share/pib-content-server"
 #endif
-#ifndef PIB_DEFAULT_CONTENT_TOOL
-#define PIB_DEFAULT_CONTENT_TOOL ""
-#endif
 #ifndef PIB_DEFAULT_PORT
 #define PIB_DEFAULT_PORT 8765
 #endif
@@ -93,6 +90,18 @@ std::vector<pib::ContentFolder> default_content() {
       share = (share / PIB_INSTALLED_SHARE_DIR).lexically_normal();
   }
   return {{(share / "data").string(), false}, {(share / "content").string(), true}};
+}
+
+// The content tool beside the binary (installed in the same bin/, linked
+// there in the build tree); none when it is not there.
+std::string default_content_tool() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path binary = fs::read_symlink("/proc/self/exe", error);
+  if (error)
+    return {};
+  const fs::path tool = binary.parent_path() / "pib-content";
+  return fs::exists(tool, error) ? tool.string() : std::string();
 }
 
 // Threads that work on the store besides its pool's: two hashing, the
@@ -134,7 +143,7 @@ int main(int argc, char **argv) {
   defaults.port = PIB_DEFAULT_PORT;
   defaults.content = default_content();
   defaults.state_dir = pib::default_state_dir();
-  defaults.studio.content_tool = PIB_DEFAULT_CONTENT_TOOL;
+  defaults.studio.content_tool = default_content_tool();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   pib::ParsedOptions parsed = pib::parse_options(args, defaults);
