@@ -137,7 +137,7 @@ public:
         values[i] = strings[i].c_str();
         break;
       case Param::Kind::Text:
-        if (std::memchr(p.text.data(), 0, p.text.size()) != nullptr)
+        if (!p.text.empty() && std::memchr(p.text.data(), 0, p.text.size()) != nullptr)
           throw Failure("a text value holds a NUL byte");
         strings[i].assign(p.text);
         values[i] = strings[i].c_str();
