@@ -274,30 +274,27 @@ ViewsPage AnalyticsStore::page(std::size_t page, std::size_t limit) {
 
 std::vector<DailyCount> AnalyticsStore::daily_counts(long long first_day, long long last_day,
                                                      std::size_t max_rows) {
-  return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
-    const store::Result rows =
-        c.exec("SELECT day, view, SUM(hits) FROM view_counts WHERE day >= $1 AND day <= $2"
-               " GROUP BY day, view ORDER BY day, view LIMIT $3",
-               {first_day, last_day, static_cast<long long>(max_rows)});
-    std::vector<DailyCount> out;
-    out.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      out.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, 2)});
-    return out;
-  });
+  return counts(first_day, last_day, max_rows, false);
 }
 
 std::vector<DailyCount> AnalyticsStore::language_counts(long long first_day, long long last_day,
                                                          std::size_t max_rows) {
+  return counts(first_day, last_day, max_rows, true);
+}
+
+std::vector<DailyCount> AnalyticsStore::counts(long long first_day, long long last_day,
+                                               std::size_t max_rows, bool by_language) {
+  // The column list is one of two fixed texts; the days and the limit are bound.
+  const std::string keys = by_language ? "day, view, lang" : "day, view";
+  const std::string sql = "SELECT " + keys + ", SUM(hits) FROM view_counts WHERE day >= $1 AND day <= $2"
+                          " GROUP BY " + keys + " ORDER BY " + keys + " LIMIT $3";
   return db_.transact(store::Database::Mode::Read, [&](store::Connection &c) {
-    const store::Result rows =
-        c.exec("SELECT day, view, lang, SUM(hits) FROM view_counts WHERE day >= $1 AND day <= $2"
-               " GROUP BY day, view, lang ORDER BY day, view, lang LIMIT $3",
-               {first_day, last_day, static_cast<long long>(max_rows)});
+    const store::Result rows = c.exec(sql, {first_day, last_day, static_cast<long long>(max_rows)});
     std::vector<DailyCount> out;
     out.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-      out.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, 3), rows.text(i, 2)});
+      out.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, by_language ? 3 : 2),
+                     by_language ? rows.text(i, 2) : std::string()});
     return out;
   });
 }

@@ -98,6 +98,8 @@ public:
   std::size_t apply_retention(std::chrono::system_clock::time_point now, int days);
 
 private:
+  std::vector<DailyCount> counts(long long first_day, long long last_day, std::size_t max_rows,
+                                 bool by_language);
   store::Database &db_;
   std::size_t max_hits_;
   std::atomic<bool> full_{false};
